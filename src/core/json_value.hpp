@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+// The free-form JSON value: hook payloads, script states, schemas. Object keys
+// are kept in byte order. Integers keep their exact 64-bit value: negative
+// numbers as Int, non-negative ones read from text as UInt when they pass
+// INT64_MAX (writers may use either for small non-negative values; equality
+// compares the numbers, not the alternative).
+namespace core::json {
+
+struct Value;
+using Array = std::vector<Value>;
+using Object = std::map<std::string, Value>;
+struct Null {
+    friend bool operator==(Null, Null) { return true; }
+};
+
+struct Value {
+    using Storage = std::variant<Null, bool, std::int64_t, std::uint64_t, double, std::string, Array, Object>;
+    Storage data;
+
+    Value() : data(Null{}) {}
+    Value(Null) : data(Null{}) {}
+    Value(bool b) : data(b) {}
+    Value(std::int64_t i) : data(i) {}
+    Value(int i) : data(static_cast<std::int64_t>(i)) {}
+    Value(std::uint64_t u) : data(u) {}
+    Value(double d) : data(d) {}
+    Value(std::string s) : data(std::move(s)) {}
+    Value(const char* s) : data(std::string(s)) {}
+    Value(Array a) : data(std::move(a)) {}
+    Value(Object o) : data(std::move(o)) {}
+
+    bool is_null() const { return std::holds_alternative<Null>(data); }
+    bool is_bool() const { return std::holds_alternative<bool>(data); }
+    bool is_int() const { return std::holds_alternative<std::int64_t>(data); }
+    bool is_uint() const { return std::holds_alternative<std::uint64_t>(data); }
+    bool is_float() const { return std::holds_alternative<double>(data); }
+    bool is_string() const { return std::holds_alternative<std::string>(data); }
+    bool is_array() const { return std::holds_alternative<Array>(data); }
+    bool is_object() const { return std::holds_alternative<Object>(data); }
+
+    template <typename T> T* get_if() { return std::get_if<T>(&data); }
+    template <typename T> const T* get_if() const { return std::get_if<T>(&data); }
+};
+
+}  // namespace core::json
