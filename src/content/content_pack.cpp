@@ -1,0 +1,1 @@
+#include "content/content_pack.hpp"
