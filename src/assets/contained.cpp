@@ -1,0 +1,71 @@
+#include "assets/contained.hpp"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+#include "core/error.hpp"
+
+namespace assets {
+
+namespace {
+
+constexpr bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+constexpr bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The components between separators, empty ones included.
+std::vector<std::string_view> raw_components(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || is_separator(path[i])) {
+            parts.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+bool within(const std::filesystem::path& root, const std::filesystem::path& candidate) {
+    auto r = root.begin();
+    auto c = candidate.begin();
+    for (; r != root.end(); ++r, ++c) {
+        if (c == candidate.end() || *r != *c) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool lexically_contained(std::string_view relative) {
+    if (relative.empty()) return true;
+    // Absolute, rooted or server-share forms.
+    if (is_separator(relative.front())) return false;
+    // A drive prefix ("C:", "C:name").
+    if (relative.size() >= 2 && is_ascii_letter(relative[0]) && relative[1] == ':') return false;
+    const auto parts = raw_components(relative);
+    if (parts.front() == ".") return false;
+    return std::none_of(parts.begin(), parts.end(), [](std::string_view part) { return part == ".."; });
+}
+
+std::filesystem::path contained(const std::filesystem::path& root, std::string_view relative) {
+    if (!lexically_contained(relative)) {
+        throw core::Error::format("asset path must stay inside its root: {}", relative);
+    }
+    std::error_code ec;
+    const auto canonical_root = std::filesystem::canonical(root, ec);
+    if (ec) throw core::Error(ec.message()).context("asset root does not exist");
+
+    auto joined = canonical_root;
+    for (std::string_view part : raw_components(relative)) {
+        if (part.empty() || part == ".") continue;  // doubled separators and inner "." are harmless
+        joined /= std::filesystem::path(std::string(part));
+    }
+    auto resolved = std::filesystem::canonical(joined, ec);
+    if (ec) throw core::Error(ec.message()).context(fmt::format("missing asset {}", relative));
+    if (!within(canonical_root, resolved)) throw core::Error("asset symlink escapes its root");
+    return resolved;
+}
+
+}  // namespace assets

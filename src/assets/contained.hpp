@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/error.hpp"
+
+// Path containment: every file below a data, package or artwork root is
+// opened through `contained`.
+namespace assets {
+
+// True when `relative` is a relative path of plain names: no leading
+// separator, no drive or server prefix, no leading "." and no ".."
+// component. Slash and backslash both separate components, on every
+// platform, since the game's catalog and packages are written with either.
+bool lexically_contained(std::string_view relative);
+
+// Resolves `relative` under `root` and returns its canonical path (links
+// resolved). Fails with
+//   "asset path must stay inside its root: {relative}" for a refused path,
+//   the system error with context "asset root does not exist",
+//   the system error with context "missing asset {relative}",
+//   "asset symlink escapes its root" when links lead outside the root.
+std::filesystem::path contained(const std::filesystem::path& root, std::string_view relative);
+
+}  // namespace assets

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/error.hpp"
+
+// Bounded little-endian field readers. Every decoder of the game's binary
+// formats reads through these, so a cut-off field always reports the same
+// message: "truncated 16-bit field", "truncated 32-bit field",
+// "16-bit field offset overflow" or "32-bit field offset overflow".
+namespace assets {
+
+using Bytes = std::span<const std::uint8_t>;
+
+std::int16_t i16_at(Bytes bytes, std::size_t offset);
+std::int32_t i32_at(Bytes bytes, std::size_t offset);
+
+// The same fields read as unsigned bits, for formats that store them so.
+inline std::uint16_t u16_at(Bytes bytes, std::size_t offset) {
+    return static_cast<std::uint16_t>(i16_at(bytes, offset));
+}
+inline std::uint32_t u32_at(Bytes bytes, std::size_t offset) {
+    return static_cast<std::uint32_t>(i32_at(bytes, offset));
+}
+
+}  // namespace assets

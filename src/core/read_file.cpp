@@ -1,0 +1,73 @@
+#include "core/read_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "core/error.hpp"
+
+namespace core {
+
+std::string system_message(int error_number) {
+    return std::error_code(error_number, std::system_category()).message();
+}
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void fail_errno() { throw Error(system_message(errno)); }
+
+}  // namespace
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
+                                    const std::function<void(std::uint64_t)>& check_size) {
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) fail_errno();
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) fail_errno();
+    if (S_ISDIR(info.st_mode)) throw Error(system_message(EISDIR));
+    const auto reported = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
+    if (check_size) check_size(reported);
+
+    std::vector<std::uint8_t> bytes;
+    bytes.resize(static_cast<std::size_t>(reported));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            // The file may be longer than it said (or report no size at all).
+            bytes.resize(bytes.size() + 65536);
+        }
+        const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fail_errno();
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+std::string read_text_file(const std::filesystem::path& path) {
+    const auto bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace core

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+
+// Whole-file reads whose failures carry the operating system's own message
+// ("No such file or directory") and nothing else, so callers add context.
+namespace core {
+
+// The operating system's text for an errno value.
+std::string system_message(int error_number);
+
+// Reads the whole file. `check_size`, when given, sees the size the file
+// reports once it is open and before any byte is read or allocated; it may
+// throw to refuse the file.
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
+                                    const std::function<void(std::uint64_t)>& check_size = {});
+
+std::string read_text_file(const std::filesystem::path& path);
+
+}  // namespace core

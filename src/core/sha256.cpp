@@ -1,0 +1,70 @@
+#include "core/sha256.hpp"
+
+#include <openssl/evp.h>
+
+#include "core/error.hpp"
+
+namespace core {
+
+struct Sha256::Context {
+    EVP_MD_CTX* ctx = nullptr;
+    ~Context() { EVP_MD_CTX_free(ctx); }
+};
+
+namespace {
+void start(EVP_MD_CTX* ctx) {
+    if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) throw Error("SHA-256 initialisation failed");
+}
+}  // namespace
+
+Sha256::Sha256() : context_(std::make_unique<Context>()) {
+    context_->ctx = EVP_MD_CTX_new();
+    if (context_->ctx == nullptr) throw Error("SHA-256 initialisation failed");
+    start(context_->ctx);
+}
+
+Sha256::~Sha256() = default;
+Sha256::Sha256(Sha256&&) noexcept = default;
+Sha256& Sha256::operator=(Sha256&&) noexcept = default;
+
+Sha256& Sha256::update(std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty() && EVP_DigestUpdate(context_->ctx, bytes.data(), bytes.size()) != 1) {
+        throw Error("SHA-256 update failed");
+    }
+    return *this;
+}
+
+Sha256& Sha256::update(std::string_view bytes) {
+    return update(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+Sha256Digest Sha256::finish() {
+    Sha256Digest digest{};
+    unsigned length = 0;
+    if (EVP_DigestFinal_ex(context_->ctx, digest.data(), &length) != 1 || length != digest.size()) {
+        throw Error("SHA-256 finalisation failed");
+    }
+    start(context_->ctx);
+    return digest;
+}
+
+Sha256Digest sha256(std::span<const std::uint8_t> bytes) { return Sha256().update(bytes).finish(); }
+
+Sha256Digest sha256(std::string_view bytes) { return Sha256().update(bytes).finish(); }
+
+std::string to_hex(std::span<const std::uint8_t> bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0x0F]);
+    }
+    return out;
+}
+
+std::string sha256_hex(std::span<const std::uint8_t> bytes) { return to_hex(sha256(bytes)); }
+
+std::string sha256_hex(std::string_view bytes) { return to_hex(sha256(bytes)); }
+
+}  // namespace core
