@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,7 +18,7 @@ namespace core::json {
 
 struct Value;
 using Array = std::vector<Value>;
-using Object = std::map<std::string, Value>;
+using Object = std::map<std::string, Value, std::less<>>;
 struct Null {
     friend bool operator==(Null, Null) { return true; }
 };
@@ -31,8 +33,10 @@ struct Value {
     Value(std::int64_t i) : data(i) {}
     Value(int i) : data(static_cast<std::int64_t>(i)) {}
     Value(std::uint64_t u) : data(u) {}
+    Value(unsigned u) : data(static_cast<std::uint64_t>(u)) {}
     Value(double d) : data(d) {}
     Value(std::string s) : data(std::move(s)) {}
+    Value(std::string_view s) : data(std::string(s)) {}
     Value(const char* s) : data(std::string(s)) {}
     Value(Array a) : data(std::move(a)) {}
     Value(Object o) : data(std::move(o)) {}
@@ -42,12 +46,35 @@ struct Value {
     bool is_int() const { return std::holds_alternative<std::int64_t>(data); }
     bool is_uint() const { return std::holds_alternative<std::uint64_t>(data); }
     bool is_float() const { return std::holds_alternative<double>(data); }
+    // Int or UInt.
+    bool is_integer() const { return is_int() || is_uint(); }
+    // Int, UInt or float.
+    bool is_number() const { return is_integer() || is_float(); }
     bool is_string() const { return std::holds_alternative<std::string>(data); }
     bool is_array() const { return std::holds_alternative<Array>(data); }
     bool is_object() const { return std::holds_alternative<Object>(data); }
 
     template <typename T> T* get_if() { return std::get_if<T>(&data); }
     template <typename T> const T* get_if() const { return std::get_if<T>(&data); }
+
+    // The integer as int64 / uint64 when it is an integer that fits.
+    std::optional<std::int64_t> as_i64() const;
+    std::optional<std::uint64_t> as_u64() const;
+    // Any number as a double (integers converted, rounding to nearest).
+    std::optional<double> as_f64() const;
+
+    // Object member by key; null when this is no object or lacks the key.
+    const Value* find(std::string_view key) const;
+    Value* find(std::string_view key);
+
+    // JSON kind as a word: "null", "boolean", "integer", "float", "string",
+    // "array", "object".
+    std::string_view kind_name() const;
+
+    // Integers compare by value whatever their alternative; an integer never
+    // equals a float (1 and 1.0 are different texts and stay apart);
+    // floats compare with ==, so NaN equals nothing.
+    friend bool operator==(const Value& a, const Value& b);
 };
 
 }  // namespace core::json

@@ -1,0 +1,86 @@
+#include "core/json_messages.hpp"
+
+#include <fmt/format.h>
+
+#include "core/json_writer.hpp"
+
+namespace core::json {
+
+std::string name_list(std::span<const std::string_view> names) {
+    switch (names.size()) {
+        case 0: return {};
+        case 1: return fmt::format("`{}`", names[0]);
+        case 2: return fmt::format("`{}` or `{}`", names[0], names[1]);
+        default: break;
+    }
+    std::string out = "one of ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i != 0) out += ", ";
+        out += '`';
+        out += names[i];
+        out += '`';
+    }
+    return out;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out += fmt::format("\\u{{{:x}}}", byte);
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string describe_integer(std::int64_t value) { return fmt::format("integer `{}`", value); }
+std::string describe_unsigned(std::uint64_t value) { return fmt::format("integer `{}`", value); }
+std::string describe_float(double value) { return fmt::format("floating point `{}`", format_double(value)); }
+std::string describe_bool(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
+std::string describe_string(std::string_view text) { return "string " + quoted(text); }
+
+std::string invalid_type(std::string_view found, std::string_view expected) {
+    return fmt::format("invalid type: {}, expected {}", found, expected);
+}
+
+std::string invalid_value(std::string_view found, std::string_view expected) {
+    return fmt::format("invalid value: {}, expected {}", found, expected);
+}
+
+std::string invalid_length(std::size_t length, std::string_view expected) {
+    return fmt::format("invalid length {}, expected {}", length, expected);
+}
+
+std::string missing_field(std::string_view field) { return fmt::format("missing field `{}`", field); }
+std::string duplicate_field(std::string_view field) { return fmt::format("duplicate field `{}`", field); }
+
+std::string unknown_field(std::string_view field, std::span<const std::string_view> expected) {
+    if (expected.empty()) return fmt::format("unknown field `{}`, there are no fields", field);
+    return fmt::format("unknown field `{}`, expected {}", field, name_list(expected));
+}
+
+std::string unknown_variant(std::string_view variant, std::span<const std::string_view> expected) {
+    if (expected.empty()) return fmt::format("unknown variant `{}`, there are no variants", variant);
+    return fmt::format("unknown variant `{}`, expected {}", variant, name_list(expected));
+}
+
+std::string struct_length(std::string_view name, std::size_t count) {
+    return fmt::format("struct {} with {} element{}", name, count, count == 1 ? "" : "s");
+}
+
+}  // namespace core::json
