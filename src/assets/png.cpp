@@ -1,0 +1,108 @@
+#include "assets/png.hpp"
+
+#include <spng.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "assets/sprite.hpp"
+#include "core/read_file.hpp"
+#include "core/text.hpp"
+
+namespace assets {
+
+namespace {
+
+struct ContextFree {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextFree>;
+
+struct FileClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileClose>;
+
+void check(int code) {
+    if (code != 0) throw core::Error(spng_strerror(code));
+}
+
+Context new_context(int flags) {
+    Context ctx(spng_ctx_new(flags));
+    if (!ctx) throw core::Error("PNG codec could not start");
+    return ctx;
+}
+
+// Decodes whatever source `ctx` has been given. Pixels of an image over the
+// pixel limit are decoded row by row into one scratch row, so the stream is
+// still checked to its end without holding the oversized image.
+RgbaImage decode(spng_ctx* ctx) {
+    check(spng_set_image_limits(ctx, png_max_side, png_max_side));
+    check(spng_set_chunk_limits(ctx, png_max_alloc, png_max_alloc));
+    spng_ihdr ihdr{};
+    check(spng_get_ihdr(ctx, &ihdr));
+    std::size_t length = 0;
+    check(spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length));
+    const std::uint64_t pixels = std::uint64_t{ihdr.width} * ihdr.height;
+    const bool keep = pixels <= png_max_pixels;
+
+    RgbaImage image{ihdr.width, ihdr.height, {}};
+    const std::size_t row_length = std::size_t{ihdr.width} * 4;
+    check(spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+    image.pixels.resize(keep ? length : row_length);
+    for (;;) {
+        spng_row_info info{};
+        int code = spng_get_row_info(ctx, &info);
+        if (code == SPNG_EOI) break;
+        check(code);
+        std::uint8_t* row = keep ? image.pixels.data() + std::size_t{info.row_num} * row_length : image.pixels.data();
+        code = spng_decode_row(ctx, row, row_length);
+        if (code == SPNG_EOI) break;
+        check(code);
+    }
+    if (!keep) throw core::Error("PNG exceeds 4096px");
+    return image;
+}
+
+bool has_png_extension(const std::filesystem::path& path) {
+    return core::ascii_upper(path.extension().native()) == ".PNG";
+}
+
+}  // namespace
+
+RgbaImage checked_png(const std::filesystem::path& path) {
+    const File file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw core::Error(core::system_message(errno));
+    if (!has_png_extension(path)) throw core::Error("mod artwork must be PNG");
+    const Context ctx = new_context(0);
+    check(spng_set_png_file(ctx.get(), file.get()));
+    return decode(ctx.get());
+}
+
+RgbaImage decode_png(std::span<const std::uint8_t> bytes) {
+    const Context ctx = new_context(0);
+    check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()));
+    return decode(ctx.get());
+}
+
+std::vector<std::uint8_t> encode_png(const RgbaImage& image) {
+    const Context ctx = new_context(SPNG_CTX_ENCODER);
+    check(spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1));
+    spng_ihdr ihdr{};
+    ihdr.width = image.width;
+    ihdr.height = image.height;
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    check(spng_set_ihdr(ctx.get(), &ihdr));
+    check(spng_encode_image(ctx.get(), image.pixels.data(), image.pixels.size(), SPNG_FMT_PNG,
+                            SPNG_ENCODE_FINALIZE));
+    std::size_t size = 0;
+    int error = 0;
+    std::unique_ptr<void, decltype(&std::free)> buffer(spng_get_png_buffer(ctx.get(), &size, &error), &std::free);
+    check(error);
+    const auto* data = static_cast<const std::uint8_t*>(buffer.get());
+    return std::vector<std::uint8_t>(data, data + size);
+}
+
+}  // namespace assets

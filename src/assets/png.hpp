@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "core/error.hpp"
+
+namespace assets {
+
+// Limits on PNG artwork: the codec refuses sides above 4096 and more than
+// 64 MiB of allocations; a decoded image may hold at most 4194304 pixels.
+inline constexpr std::uint32_t png_max_side = 4096;
+inline constexpr std::size_t png_max_alloc = 67108864;
+inline constexpr std::uint64_t png_max_pixels = 4194304;
+
+// 8-bit RGBA, rows from the top.
+struct RgbaImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;  // width * height * 4
+
+    friend bool operator==(const RgbaImage&, const RgbaImage&) = default;
+};
+
+// Decodes a PNG file (already confined by the caller) to RGBA. The format is
+// chosen by the extension alone ("png" in any case, else "mod artwork must be
+// PNG"); codec failures keep the codec's text; an image of more pixels than
+// allowed fails with "PNG exceeds 4096px".
+RgbaImage checked_png(const std::filesystem::path& path);
+
+// The same decoding and size check for PNG bytes held in memory.
+RgbaImage decode_png(std::span<const std::uint8_t> bytes);
+
+// Encodes RGBA as an 8-bit RGBA PNG.
+std::vector<std::uint8_t> encode_png(const RgbaImage& image);
+
+}  // namespace assets

@@ -1,0 +1,94 @@
+#include "assets/contained.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "core/read_file.hpp"
+#include "support/game_data.hpp"
+#include "test_util.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TempDir;
+
+const std::string kNoFile = core::system_message(ENOENT);
+
+TEST(Contained, RefusesEveryWayOutAndResolvesPlainNames) {
+    TempDir dir;
+    test_support::write_file(dir.path() / "a" / "b", std::vector<std::uint8_t>{1});
+    const auto root = fs::canonical(dir.path());
+    struct Case {
+        std::string relative;
+        std::string expected;  // "" when it resolves to root/a/b
+    };
+    auto refused = [](const std::string& r) { return "asset path must stay inside its root: " + r; };
+    const Case cases[] = {
+        {"a/b", ""},
+        {"a\\b", ""},
+        {"a/./b", ""},
+        {"a//b", ""},
+        {"a\\\\b", ""},
+        {"a/b/.", ""},
+        {"/a/b", refused("/a/b")},
+        {"\\a\\b", refused("\\a\\b")},
+        {"\\\\server\\share\\a", refused("\\\\server\\share\\a")},
+        {"//server/share/a", refused("//server/share/a")},
+        {"C:a/b", refused("C:a/b")},
+        {"c:\\a\\b", refused("c:\\a\\b")},
+        {"./a/b", refused("./a/b")},
+        {".\\a\\b", refused(".\\a\\b")},
+        {".", refused(".")},
+        {"..", refused("..")},
+        {"../a/b", refused("../a/b")},
+        {"a/../a/b", refused("a/../a/b")},
+        {"a\\..\\a\\b", refused("a\\..\\a\\b")},
+        {"a/b/..", refused("a/b/..")},
+        {"a/missing", "missing asset a/missing: " + kNoFile},
+    };
+    for (const auto& c : cases) {
+        fs::path resolved;
+        const auto got = failure_of([&] { resolved = assets::contained(dir.path(), c.relative); });
+        if (c.expected.empty()) {
+            EXPECT_EQ(got, "ok") << c.relative;
+            EXPECT_EQ(resolved, root / "a" / "b") << c.relative;
+        } else {
+            EXPECT_EQ(got, c.expected) << c.relative;
+        }
+    }
+    EXPECT_EQ(assets::contained(dir.path(), ""), root);
+}
+
+TEST(Contained, RootMustExist) {
+    TempDir dir;
+    EXPECT_EQ(failure_of([&] { assets::contained(dir.path() / "none", "x"); }),
+              "asset root does not exist: " + kNoFile);
+    // The lexical check comes first.
+    EXPECT_EQ(failure_of([&] { assets::contained(dir.path() / "none", "../x"); }),
+              "asset path must stay inside its root: ../x");
+}
+
+TEST(Contained, LinksMayNotLeaveTheRoot) {
+    TempDir outside;
+    TempDir dir;
+    test_support::write_file(outside.path() / "secret", std::vector<std::uint8_t>{1});
+    test_support::write_file(dir.path() / "inside", std::vector<std::uint8_t>{2});
+    fs::create_symlink(outside.path() / "secret", dir.path() / "to_secret");
+    fs::create_directory_symlink(outside.path(), dir.path() / "to_outside");
+    fs::create_symlink(dir.path() / "inside", dir.path() / "to_inside");
+    fs::create_directory_symlink(dir.path(), dir.path() / "self");
+
+    EXPECT_EQ(failure_of([&] { assets::contained(dir.path(), "to_secret"); }), "asset symlink escapes its root");
+    EXPECT_EQ(failure_of([&] { assets::contained(dir.path(), "to_outside/secret"); }),
+              "asset symlink escapes its root");
+    EXPECT_EQ(assets::contained(dir.path(), "to_inside"), fs::canonical(dir.path() / "inside"));
+    EXPECT_EQ(assets::contained(dir.path(), "self/self/inside"), fs::canonical(dir.path() / "inside"));
+
+    // A root reached through a link is compared in its canonical form.
+    TempDir holder;
+    fs::create_directory_symlink(dir.path(), holder.path() / "data");
+    EXPECT_EQ(assets::contained(holder.path() / "data", "inside"), fs::canonical(dir.path() / "inside"));
+}
+
+}  // namespace
