@@ -653,6 +653,26 @@ Value Reader::parse_any() {
 
 Value Reader::read_value() { return parse_any(); }
 
-void Reader::skip_value() { (void)parse_any(); }
+void Reader::skip_value() {
+    switch (skip_whitespace()) {
+        case '"':
+            ++index_;
+            parse_string_body(scratch_);
+            return;
+        case '[':
+            begin_array({});
+            while (next_element()) skip_value();
+            end_array();
+            return;
+        case '{':
+            begin_object({});
+            while (next_key(scratch_)) skip_value();
+            end_object();
+            return;
+        default:
+            // Scalars and every fault: the same checks as a full read.
+            (void)parse_any();
+    }
+}
 
 }  // namespace core::json
