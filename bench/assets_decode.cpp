@@ -1,0 +1,86 @@
+// Decoding speed of the game's formats and of PNG artwork mapping.
+#include <benchmark/benchmark.h>
+
+#include "assets/catalog.hpp"
+#include "assets/enemy_library.hpp"
+#include "assets/level.hpp"
+#include "assets/png.hpp"
+#include "assets/sprite.hpp"
+#include "support/game_data.hpp"
+#include "support/writers.hpp"
+
+namespace {
+
+using test_support::Bytes;
+
+void RawPicture320x200(benchmark::State& state) {
+    Bytes indices(320 * 200);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(i);
+    const auto bytes = test_support::raw_picture(320, 200, indices);
+    for (auto _ : state) benchmark::DoNotOptimize(assets::Sprite::decode(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(RawPicture320x200);
+
+void SpanPicture320x200(benchmark::State& state) {
+    // Four spans of 40 pixels per row.
+    std::vector<test_support::PictureSpan> spans;
+    for (std::int32_t y = 0; y < 200; ++y) {
+        for (std::int32_t x = 0; x < 320; x += 80) spans.push_back(test_support::span_at(x, y, Bytes(40, 7)));
+    }
+    const auto bytes = test_support::span_picture(320, 200, spans);
+    for (auto _ : state) benchmark::DoNotOptimize(assets::Sprite::decode(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(SpanPicture320x200);
+
+// A 256 x 256 image with state.range(0) distinct colours.
+void PngMapping256(benchmark::State& state) {
+    const auto colours = static_cast<std::uint32_t>(state.range(0));
+    assets::RgbaImage image{256, 256, Bytes(256 * 256 * 4)};
+    for (std::uint32_t i = 0; i < 256 * 256; ++i) {
+        const std::uint32_t c = (i % colours) * 2654435761u;
+        image.pixels[4 * i] = static_cast<std::uint8_t>(c >> 8);
+        image.pixels[4 * i + 1] = static_cast<std::uint8_t>(c >> 16);
+        image.pixels[4 * i + 2] = static_cast<std::uint8_t>(c >> 24);
+        image.pixels[4 * i + 3] = 255;
+    }
+    assets::Palette palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i * 37);
+    for (auto _ : state) benchmark::DoNotOptimize(assets::Sprite::from_rgba(image, palette));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 256 * 256));
+}
+BENCHMARK(PngMapping256)->Arg(16)->Arg(4096)->Arg(65536);
+
+void PngDecode256(benchmark::State& state) {
+    const auto png = test_support::solid_png(256, 256, {10, 20, 30, 255});
+    for (auto _ : state) benchmark::DoNotOptimize(assets::decode_png(png));
+}
+BENCHMARK(PngDecode256);
+
+void LevelFile(benchmark::State& state) {
+    test_support::LevelFile level;
+    level.spawns.resize(200);
+    const auto bytes = level.bytes();
+    for (auto _ : state) benchmark::DoNotOptimize(assets::LegacyMap::decode(bytes));
+}
+BENCHMARK(LevelFile);
+
+void EnemyLibrary64(benchmark::State& state) {
+    const auto bytes = test_support::enemy_library(std::vector<test_support::EnemyRecord>(64));
+    for (auto _ : state) benchmark::DoNotOptimize(assets::LegacyEnemy::library(bytes));
+}
+BENCHMARK(EnemyLibrary64);
+
+// Opening resolves every listed path once.
+void CatalogOpen1000(benchmark::State& state) {
+    test_support::GameData data;
+    for (std::uint32_t id = 0; id < 1000; ++id) {
+        data.add(id, "dir" + std::to_string(id % 10) + "/f" + std::to_string(id) + ".bin", Bytes{1});
+    }
+    const auto root = data.write();
+    for (auto _ : state) benchmark::DoNotOptimize(assets::Catalog::open(root));
+}
+BENCHMARK(CatalogOpen1000);
+
+}  // namespace
