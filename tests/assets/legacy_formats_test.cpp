@@ -22,13 +22,8 @@ LevelFile level_with(void (*change)(LevelFile&)) {
 }
 
 TEST(LevelDecode, BrokenLevelsInMessagesOut) {
-    struct Case {
-        std::string name;
-        Bytes bytes;
-        std::string expected;
-    };
     Bytes eleven(11, 0);
-    const Case cases[] = {
+    const BytesCase cases[] = {
         {"under 12 bytes", eleven, "truncated 32-bit field"},
         {"total below 5412", level_with([](LevelFile& l) { l.total = 5411; }).bytes(), "invalid map header"},
         {"total not the length", level_with([](LevelFile& l) { l.total = 5413; }).bytes(), "invalid map header"},
@@ -90,12 +85,7 @@ EnemyRecord enemy_with(std::size_t value, std::int32_t v) {
 TEST(EnemyLibrary, BrokenLibrariesInMessagesOut) {
     EnemyRecord bad_name;
     bad_name.name = "AB\xC3";
-    struct Case {
-        std::string name;
-        Bytes bytes;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const BytesCase cases[] = {
         {"one byte", Bytes(1, 0), "truncated enemy library"},
         {"529 bytes", Bytes(529, 0), "truncated enemy library"},
         {"1055 bytes", Bytes(1055, 0), "truncated enemy library"},
@@ -155,12 +145,7 @@ DemoRecording demo_with(std::uint16_t sector, std::uint16_t wave, std::int16_t c
 }
 
 TEST(DemoDecode, BrokenRecordingsInMessagesOut) {
-    struct Case {
-        std::string name;
-        Bytes bytes;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const BytesCase cases[] = {
         {"empty", {}, "truncated demo"},
         {"11 bytes", Bytes(11, 0), "truncated demo"},
         {"18 bytes", Bytes(18, 0), "truncated demo"},

@@ -31,12 +31,7 @@ TEST(PictureDecode, BrokenPicturesInMessagesOut) {
         span.count = count;
         return span;
     };
-    struct Case {
-        std::string name;
-        Bytes bytes;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const BytesCase cases[] = {
         {"empty", {}, "truncated 32-bit field"},
         {"kind only", cut(picture_header(1, 1, 1), 4), "truncated 32-bit field"},
         {"no height", cut(picture_header(1, 1, 1), 19), "truncated 32-bit field"},
