@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <system_error>
 
@@ -45,23 +46,25 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
     const auto reported = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
     if (check_size) check_size(reported);
 
-    std::vector<std::uint8_t> bytes;
-    bytes.resize(static_cast<std::size_t>(reported));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(reported));
     std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            // The file may be longer than it said (or report no size at all).
-            bytes.resize(bytes.size() + 65536);
-        }
+    while (filled < bytes.size()) {
         const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            fail_errno();
-        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) fail_errno();
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
+    // The file may be longer than it said (it grew, or reports no size).
+    std::array<std::uint8_t, 65536> chunk{};
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) fail_errno();
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+    }
     return bytes;
 }
 

@@ -39,4 +39,11 @@ TEST(ReadFile, ReadsWholeFileAndReportsSystemErrors) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ReadFile, FilesThatReportNoSizeAreReadToTheEnd) {
+    std::uint64_t seen = 1;
+    const auto bytes = core::read_file("/proc/self/status", [&](std::uint64_t size) { seen = size; });
+    EXPECT_EQ(seen, 0u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "Name:");
+}
+
 }  // namespace
