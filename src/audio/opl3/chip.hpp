@@ -33,7 +33,8 @@ inline constexpr std::uint8_t key_rhythm = 2;
 constexpr std::uint8_t output_source(std::size_t slot) { return static_cast<std::uint8_t>(2 * slot); }
 constexpr std::uint8_t feedback_source(std::size_t slot) { return static_cast<std::uint8_t>(2 * slot + 1); }
 
-struct Slot {
+// Padded to a power-of-two size: slot addressing stays cheap in the sample loop.
+struct alignas(128) Slot {
     std::uint8_t number = 0;
     std::uint8_t channel = 0;
     std::uint8_t modulation = zero_source;  // index into the output sources

@@ -28,132 +28,140 @@ constexpr std::int16_t clamp16(std::int32_t value) {
     return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, -32768, 32767));
 }
 
-// The phase generator, inlined into the slot step.
-[[gnu::always_inline]] inline void generate_phase(Chip& chip, std::size_t index) {
-    Slot& s = chip.slots[index];
-    const std::uint8_t vibrato_position = chip.vibrato_position;
-    const std::uint8_t rhythm = chip.rhythm;
-    std::uint32_t& noise = chip.noise;
-    bool &hh2 = chip.hh2, &hh3 = chip.hh3, &hh7 = chip.hh7, &hh8 = chip.hh8, &tc3 = chip.tc3, &tc5 = chip.tc5;
-    const std::uint32_t increment = s.vibrato ? s.vibrato_increments[vibrato_position] : s.phase_increment;
-    const std::uint32_t old = s.phase;
-    s.phase = (s.phase_reset ? 0u : old) + increment;
-    s.phase_output = static_cast<std::uint16_t>(old >> 9);
+// The phase generator: advances `phase` (restarting it from 0 on a reset)
+// and returns the phase output; steps the noise register. Works on locals so
+// the slot step keeps its state in registers.
+template <bool DrumPhase>
+[[gnu::always_inline]] inline std::uint16_t step_phase(Chip& chip, std::size_t index, const Slot& s,
+                                                       std::uint32_t& phase, bool reset) {
+    const std::uint32_t increment = s.vibrato ? s.vibrato_increments[chip.vibrato_position] : s.phase_increment;
+    const std::uint32_t old = phase;
+    phase = (reset ? 0u : old) + increment;
+    auto output = static_cast<std::uint16_t>(old >> 9);
 
-    const bool rhythm_mode = (rhythm & rhythm_mode_bit) != 0;
+    const std::uint32_t noise = chip.noise;
+    chip.noise = ((((noise >> 14) ^ noise) & 1u) << 22) | (noise >> 1);
+    if constexpr (!DrumPhase) return output;
+
+    // The hi-hat, snare and cymbal phases mix bits of the hi-hat's and the
+    // cymbal's accumulators with the noise.
+    const bool rhythm_mode = (chip.rhythm & rhythm_mode_bit) != 0;
     const unsigned noise_bit = noise & 1u;
     if (index == hi_hat_slot) {
-        hh2 = bit(old, 11) != 0;
-        hh3 = bit(old, 12) != 0;
-        hh7 = bit(old, 16) != 0;
-        hh8 = bit(old, 17) != 0;
+        chip.hh2 = bit(old, 11) != 0;
+        chip.hh3 = bit(old, 12) != 0;
+        chip.hh7 = bit(old, 16) != 0;
+        chip.hh8 = bit(old, 17) != 0;
         if (rhythm_mode) {
-            const unsigned x = unsigned((hh2 != hh7) || (hh3 != tc5) || (tc3 != tc5));
-            s.phase_output = static_cast<std::uint16_t>((x << 9) | (x == noise_bit ? 0x34u : 0xD0u));
+            const unsigned x = unsigned((chip.hh2 != chip.hh7) || (chip.hh3 != chip.tc5) || (chip.tc3 != chip.tc5));
+            output = static_cast<std::uint16_t>((x << 9) | (x == noise_bit ? 0x34u : 0xD0u));
         }
     } else if (index == snare_slot && rhythm_mode) {
-        const unsigned h8 = hh8 ? 1u : 0u;
-        s.phase_output = static_cast<std::uint16_t>((h8 << 9) | ((noise_bit ^ h8) << 8));
+        const unsigned h8 = chip.hh8 ? 1u : 0u;
+        output = static_cast<std::uint16_t>((h8 << 9) | ((noise_bit ^ h8) << 8));
     } else if (index == cymbal_slot && rhythm_mode) {
-        tc3 = bit(old, 12) != 0;
-        tc5 = bit(old, 14) != 0;
-        const unsigned x = unsigned((tc3 != tc5) || (hh2 != hh7) || (tc5 != hh3));
-        s.phase_output = static_cast<std::uint16_t>((x << 9) | 0x80u);
+        chip.tc3 = bit(old, 12) != 0;
+        chip.tc5 = bit(old, 14) != 0;
+        const unsigned x = unsigned((chip.tc3 != chip.tc5) || (chip.hh2 != chip.hh7) || (chip.tc5 != chip.hh3));
+        output = static_cast<std::uint16_t>((x << 9) | 0x80u);
     }
-
-    noise = ((((noise >> 14) ^ noise) & 1u) << 22) | (noise >> 1);
+    return output;
 }
 
-}  // namespace
+// Envelope shift of a step: 0 for no change this sample.
+[[gnu::always_inline]] inline unsigned envelope_shift(const Chip& chip, const Slot& s, unsigned rate_stage,
+                                                      unsigned high) {
+    if ((s.rate_nonzero & (1u << rate_stage)) == 0) return 0;
+    const unsigned low = s.rate_low[rate_stage];
+    if (high < 12) {
+        if (!chip.envelope_phase) return 0;
+        switch (high + chip.envelope_timer_shift) {
+        case 12: return 1;
+        case 13: return (low >> 1) & 1;
+        case 14: return low & 1;
+        default: return 0;
+        }
+    }
+    const unsigned shift = (high & 3) + tables::increment_step[low][chip.sample_counter & 3];
+    if ((shift & 4) != 0) return 3;
+    if (shift == 0) return chip.envelope_phase ? 1 : 0;
+    return shift;
+}
 
-void Chip::process_slot(std::size_t index) {
-    Slot& s = slots[index];
-    const Channel& channel = channels[s.channel];
+// One native sample of one slot. The drum-phase slots (13, 16, 17) are told
+// apart at compile time: they always take the full path.
+template <bool DrumPhase>
+void step_slot(Chip& chip, std::size_t index) {
+    Slot& s = chip.slots[index];
+    auto& sources = chip.sources;
+    const unsigned feedback = chip.channels[s.channel].feedback;
 
     // Feedback input from the last two outputs, summed in 16 bits.
     const std::int16_t out = sources[output_source(index)];
-    if (channel.feedback == 0) {
-        sources[feedback_source(index)] = 0;
-    } else {
+    std::int16_t feedback_input = 0;
+    if (feedback != 0) {
         const auto sum = static_cast<std::int16_t>(static_cast<std::uint16_t>(out + s.previous_output));
-        sources[feedback_source(index)] = static_cast<std::int16_t>(sum >> (9 - channel.feedback));
+        feedback_input = static_cast<std::int16_t>(sum >> (9 - feedback));
     }
-    s.previous_output = out;
 
-    const unsigned tremolo_add = s.tremolo ? tremolo : 0u;
     const bool keyed = s.key != 0;
+    unsigned level = s.level;
+    Stage stage = s.stage;
 
     // The held path skips the envelope step for slots frozen in sustain and
-    // for released slots that are fully attenuated. The drum-phase slots
-    // always take the full path so that the noise register steps alike.
+    // for released slots that are fully attenuated.
     bool held = false;
     bool silent = false;
-    if (!is_drum_phase_slot(index)) {
+    if constexpr (!DrumPhase) {
         if (keyed) {
-            if (s.stage == Stage::Sustain && (s.rate_nonzero & (1u << unsigned(Stage::Sustain))) == 0) {
+            if (stage == Stage::Sustain && (s.rate_nonzero & (1u << unsigned(Stage::Sustain))) == 0) {
                 held = true;
-                if ((s.level & envelope_off_mask) == envelope_off_mask) s.level = max_level;
+                if ((level & envelope_off_mask) == envelope_off_mask) level = max_level;
             }
-        } else if (s.level == max_level) {
-            s.stage = Stage::Release;
+        } else if (level == max_level) {
+            stage = Stage::Release;
             held = true;
             silent = true;
         }
     }
 
+    // From the level before this sample's step.
+    const unsigned envelope_output = level + s.static_attenuation + (s.tremolo ? chip.tremolo : 0u);
+    std::uint32_t phase = s.phase;
+    std::uint16_t phase_output;
+    bool reset = false;
+
     if (held) {
-        s.envelope_output = static_cast<std::uint16_t>(s.level + s.static_attenuation + tremolo_add);
-        s.phase_reset = false;
         if (s.vibrato) {
-            generate_phase(*this, index);
+            phase_output = step_phase<DrumPhase>(chip, index, s, phase, false);
         } else {
-            s.phase_output = static_cast<std::uint16_t>(s.phase >> 9);
-            s.phase += s.phase_increment;
+            phase_output = static_cast<std::uint16_t>(phase >> 9);
+            phase += s.phase_increment;
         }
     } else {
-        s.envelope_output = static_cast<std::uint16_t>(s.level + s.static_attenuation + tremolo_add);
         // Keying a released slot restarts it at the attack.
-        const bool reset = keyed && s.stage == Stage::Release;
-        s.phase_reset = reset;
-        const unsigned rate_stage = reset ? unsigned(Stage::Attack) : unsigned(s.stage);
+        reset = keyed && stage == Stage::Release;
+        const unsigned rate_stage = reset ? unsigned(Stage::Attack) : unsigned(stage);
         const unsigned high = s.rate_high[rate_stage];
+        const unsigned shift = envelope_shift(chip, s, rate_stage, high);
 
-        unsigned shift = 0;
-        if ((s.rate_nonzero & (1u << rate_stage)) != 0) {
-            const unsigned low = s.rate_low[rate_stage];
-            if (high < 12) {
-                if (envelope_phase) {
-                    switch (high + envelope_timer_shift) {
-                    case 12: shift = 1; break;
-                    case 13: shift = (low >> 1) & 1; break;
-                    case 14: shift = low & 1; break;
-                    default: break;
-                    }
-                }
-            } else {
-                shift = (high & 3) + tables::increment_step[low][sample_counter & 3];
-                if ((shift & 4) != 0) shift = 3;
-                if (shift == 0) shift = envelope_phase ? 1 : 0;
-            }
-        }
-
-        int base = s.level;
+        int base = static_cast<int>(level);
         if (reset && high == 15) base = 0;  // instant attack
-        const bool off = (s.level & envelope_off_mask) == envelope_off_mask;
-        if (s.stage != Stage::Attack && !reset && off) base = max_level;
+        const bool off = (level & envelope_off_mask) == envelope_off_mask;
+        if (stage != Stage::Attack && !reset && off) base = max_level;
 
         int increment = 0;
-        switch (s.stage) {
+        switch (stage) {
         case Stage::Attack:
-            if (s.level == 0) {
-                s.stage = Stage::Decay;
+            if (level == 0) {
+                stage = Stage::Decay;
             } else if (keyed && high != 15 && shift > 0) {
-                increment = ~(int{s.level} >> (4 - shift));
+                increment = ~(static_cast<int>(level) >> (4 - shift));
             }
             break;
         case Stage::Decay:
-            if ((s.level >> 4) == s.sustain_level) {
-                s.stage = Stage::Sustain;
+            if ((level >> 4) == s.sustain_level) {
+                stage = Stage::Sustain;
                 break;
             }
             [[fallthrough]];
@@ -162,15 +170,25 @@ void Chip::process_slot(std::size_t index) {
             if (!off && !reset && shift > 0) increment = 1 << (shift - 1);
             break;
         }
-        s.level = static_cast<std::uint16_t>((base + increment) & max_level);
+        level = static_cast<unsigned>(base + increment) & max_level;
 
-        if (reset) s.stage = Stage::Attack;
-        if (!keyed) s.stage = Stage::Release;
-        generate_phase(*this, index);
+        if (reset) stage = Stage::Attack;
+        if (!keyed) stage = Stage::Release;
+        phase_output = step_phase<DrumPhase>(chip, index, s, phase, reset);
     }
 
+    s.previous_output = out;
+    s.level = static_cast<std::uint16_t>(level);
+    s.stage = stage;
+    s.envelope_output = static_cast<std::uint16_t>(envelope_output);
+    s.phase_reset = reset;
+    s.phase = phase;
+    s.phase_output = phase_output;
+    sources[feedback_source(index)] = feedback_input;
+
+    // The modulation source may be this slot's own feedback input, stored above.
     const auto phase_index =
-        static_cast<std::uint16_t>(s.phase_output + static_cast<std::uint16_t>(sources[s.modulation])) & 1023u;
+        static_cast<std::uint16_t>(phase_output + static_cast<std::uint16_t>(sources[s.modulation])) & 1023u;
     const std::uint16_t w = tables::waveforms[s.waveform][phase_index];
     const bool negate = (w & tables::negate_bit) != 0;
     if (silent) {
@@ -178,14 +196,30 @@ void Chip::process_slot(std::size_t index) {
         sources[output_source(index)] = negate ? -1 : 0;
         return;
     }
-    unsigned attenuation = (w & 0x7FFFu) + s.envelope_output * 8u;
+    unsigned attenuation = (w & 0x7FFFu) + envelope_output * 8u;
     if (attenuation > 8191) attenuation = 8191;
     auto value = static_cast<std::uint16_t>(tables::exponent[attenuation & 0xFF] >> (attenuation >> 8));
     if (negate) value ^= 0xFFFF;
     sources[output_source(index)] = static_cast<std::int16_t>(value);
 }
 
-void Chip::phase_generate(std::size_t index) { generate_phase(*this, index); }
+}  // namespace
+
+void Chip::process_slot(std::size_t index) {
+    if (is_drum_phase_slot(index)) {
+        step_slot<true>(*this, index);
+    } else {
+        step_slot<false>(*this, index);
+    }
+}
+
+void Chip::phase_generate(std::size_t index) {
+    Slot& s = slots[index];
+    std::uint32_t phase = s.phase;
+    s.phase_output = is_drum_phase_slot(index) ? step_phase<true>(*this, index, s, phase, s.phase_reset)
+                                               : step_phase<false>(*this, index, s, phase, s.phase_reset);
+    s.phase = phase;
+}
 
 void Chip::phase_update_inc(std::size_t index) {
     Slot& s = slots[index];
@@ -266,12 +300,17 @@ std::int32_t Chip::mix(unsigned pass) const {
 Frame Chip::native_sample() {
     // The right sum comes from the previous sample: the right output lags.
     const std::int32_t right = mix_b;
-    std::size_t slot = 0;
-    for (; slot < 15; ++slot) process_slot(slot);
+    // Slots in order; the first pass after slot 14, the second after 32.
+    for (std::size_t slot = 0; slot < hi_hat_slot; ++slot) step_slot<false>(*this, slot);
+    step_slot<true>(*this, hi_hat_slot);
+    step_slot<false>(*this, 14);
     mix_a = mix(0);
-    for (; slot < 33; ++slot) process_slot(slot);
+    step_slot<false>(*this, 15);
+    step_slot<true>(*this, snare_slot);
+    step_slot<true>(*this, cymbal_slot);
+    for (std::size_t slot = 18; slot < 33; ++slot) step_slot<false>(*this, slot);
     mix_b = mix(1);
-    for (; slot < slot_count; ++slot) process_slot(slot);
+    for (std::size_t slot = 33; slot < slot_count; ++slot) step_slot<false>(*this, slot);
     advance_counters();
     drain_queue();
     ++queue_counter;
