@@ -11,6 +11,10 @@
 
 #include "core/json_value.hpp"
 
+namespace core::json {
+class Writer;
+}
+
 // A small JSON Schema (draft-07) document model and writer. A schema is a
 // typed set of keywords; whatever order they are filled in, the writer emits
 // them in one fixed order, so every published document reads the same way:
@@ -171,6 +175,11 @@ struct Document {
 // Builds the root document of `definition` with a fresh generator, so that
 // it holds exactly the definitions it needs.
 Document root_document(const Definition& definition);
+
+// Writes a schema object, or a whole document, as the next value of `out`
+// (compact or pretty as the writer is set).
+void write_schema(json::Writer& out, const Schema& schema);
+void write_document(json::Writer& out, const Document& document);
 
 // Two-space indented JSON without a final newline.
 std::string to_pretty(const Document& document);

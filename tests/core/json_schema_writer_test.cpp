@@ -1,5 +1,7 @@
 #include "core/json_schema.hpp"
 
+#include "core/json_writer.hpp"
+
 #include <string>
 #include <vector>
 
@@ -19,17 +21,11 @@ js::Schema ref(const char* name) {
     return schema;
 }
 
-// One-line form of the pretty text, to keep expectations short.
-std::string flat(const std::string& pretty) {
-    std::string out;
-    bool in_string = false;
-    for (std::size_t i = 0; i < pretty.size(); ++i) {
-        const char c = pretty[i];
-        if (c == '"' && (i == 0 || pretty[i - 1] != '\\')) in_string = !in_string;
-        if (!in_string && (c == '\n' || c == ' ')) continue;
-        out += c;
-    }
-    return out;
+std::string compact(const js::Schema& schema) {
+    std::string text;
+    core::json::Writer out(text);
+    js::write_schema(out, schema);
+    return text;
 }
 
 TEST(JsonSchemaWriter, KeywordsFollowTheFixedOrderWhateverTheyHold) {
@@ -123,7 +119,7 @@ TEST(JsonSchemaWriter, BoundsAreWrittenAsFloatingPointNumbers) {
     for (const auto& c : cases) {
         js::Schema schema;
         schema.minimum = c.bound;
-        EXPECT_EQ(flat(js::to_pretty(schema)), std::string("{\"minimum\":") + c.text + "}") << c.text;
+        EXPECT_EQ(compact(schema), std::string("{\"minimum\":") + c.text + "}") << c.text;
     }
 }
 
@@ -146,7 +142,7 @@ TEST(JsonSchemaWriter, AReferenceNeverStandsBesideOtherKeywords) {
          R"({"type":"object","properties":{"p":{"default":null,"allOf":[{"$ref":"#/definitions/A"}]}},)"
          R"("additionalProperties":false})"},
     };
-    for (const auto& c : cases) EXPECT_EQ(flat(js::to_pretty(c.schema)), c.text) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(compact(c.schema), c.text) << c.name;
 }
 
 TEST(JsonSchemaWriter, NullableAddsNullToTheTypeOrUnitesWithNull) {
@@ -165,7 +161,7 @@ TEST(JsonSchemaWriter, NullableAddsNullToTheTypeOrUnitesWithNull) {
         {"map", js::nullable(js::map(js::string())),
          R"({"type":["object","null"],"additionalProperties":{"type":"string"}})"},
     };
-    for (const auto& c : cases) EXPECT_EQ(flat(js::to_pretty(c.schema)), c.text) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(compact(c.schema), c.text) << c.name;
 }
 
 TEST(JsonSchemaWriter, StringEnumsSplitDescribedValuesIntoAlternatives) {
@@ -181,7 +177,7 @@ TEST(JsonSchemaWriter, StringEnumsSplitDescribedValuesIntoAlternatives) {
          R"({"description":"d2","type":"string","enum":["t"]}]})"},
         {"all described", {{"s", "d"}}, R"({"oneOf":[{"description":"d","type":"string","enum":["s"]}]})"},
     };
-    for (const auto& c : cases) EXPECT_EQ(flat(js::to_pretty(js::string_enum(c.values))), c.text) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(compact(js::string_enum(c.values)), c.text) << c.name;
 }
 
 TEST(JsonSchemaWriter, RecordsRequireExactlyTheFieldsWithoutDefaultOrNull) {
@@ -191,7 +187,7 @@ TEST(JsonSchemaWriter, RecordsRequireExactlyTheFieldsWithoutDefaultOrNull) {
         js::defaulted("count", js::uint32(), 1),
         js::required("Alpha", js::boolean()).describe("first"),
     });
-    EXPECT_EQ(flat(js::to_pretty(schema)),
+    EXPECT_EQ(compact(schema),
               R"({"type":"object","required":["Alpha","zed"],"properties":{)"
               R"("Alpha":{"description":"first","type":"boolean"},)"
               R"("count":{"default":1,"type":"integer","format":"uint32","minimum":0.0},)"
@@ -199,7 +195,7 @@ TEST(JsonSchemaWriter, RecordsRequireExactlyTheFieldsWithoutDefaultOrNull) {
               R"("zed":{"type":"string"}},"additionalProperties":false})");
 
     // No required field, no fields at all: the keys that stay are still written.
-    EXPECT_EQ(flat(js::to_pretty(js::record({}))), R"({"type":"object","properties":{},"additionalProperties":false})");
+    EXPECT_EQ(compact(js::record({})), R"({"type":"object","properties":{},"additionalProperties":false})");
 }
 
 // Recursive types: a node holds a list of nodes and an optional leaf, and a
@@ -222,9 +218,9 @@ js::Schema build_leaf(js::Generator& generator) {
 
 TEST(JsonSchemaWriter, GeneratorBuildsEachDefinitionOnceEvenWhenRecursive) {
     js::Generator generator;
-    EXPECT_EQ(flat(js::to_pretty(generator.reference(leaf))), R"({"$ref":"#/definitions/Leaf"})");
+    EXPECT_EQ(compact(generator.reference(leaf)), R"({"$ref":"#/definitions/Leaf"})");
     ASSERT_EQ(generator.definitions().size(), 2u);
-    EXPECT_EQ(flat(js::to_pretty(generator.definitions().at("Leaf"))),
+    EXPECT_EQ(compact(generator.definitions().at("Leaf")),
               R"({"type":"object","required":["again","owner"],"properties":{)"
               R"("again":{"$ref":"#/definitions/Leaf"},"owner":{"$ref":"#/definitions/Node"}},)"
               R"("additionalProperties":false})");
@@ -232,17 +228,18 @@ TEST(JsonSchemaWriter, GeneratorBuildsEachDefinitionOnceEvenWhenRecursive) {
 }
 
 TEST(JsonSchemaWriter, RootDocumentPutsSchemaFirstAndDefinitionsLast) {
-    const js::Document document = js::root_document(leaf);
-    const std::string text = js::to_pretty(document);
-    EXPECT_EQ(text.rfind("{\n  \"$schema\": \"http://json-schema.org/draft-07/schema#\",\n  \"title\": \"Leaf\",\n"
-                         "  \"type\": \"object\",\n",
-                         0),
-              0u)
-        << text;
-    EXPECT_EQ(text.back(), '}');
-    const std::string tail = flat(text.substr(text.find("\"additionalProperties\": false,\n  \"definitions\"")));
-    EXPECT_EQ(tail.rfind(R"("additionalProperties":false,"definitions":{"Leaf":{)", 0), 0u) << tail;
-    EXPECT_NE(tail.find(R"(},"Node":{)"), std::string::npos) << tail;
+    // A root that refers to itself finds itself among the definitions too.
+    std::string text;
+    core::json::Writer out(text);
+    js::write_document(out, js::root_document(leaf));
+    const std::string leaf_piece =
+        R"("type":"object","required":["again","owner"],"properties":{"again":{"$ref":"#/definitions/Leaf"},)"
+        R"("owner":{"$ref":"#/definitions/Node"}},"additionalProperties":false)";
+    EXPECT_EQ(text, R"({"$schema":"http://json-schema.org/draft-07/schema#","title":"Leaf",)" + leaf_piece +
+                        R"(,"definitions":{"Leaf":{)" + leaf_piece +
+                        R"(},"Node":{"type":"object","properties":{"children":{"default":[],"type":"array",)"
+                        R"("items":{"$ref":"#/definitions/Node"}},"leaf":{"anyOf":[{"$ref":"#/definitions/Leaf"},)"
+                        R"({"type":"null"}]}},"additionalProperties":false}}})");
 
     // Without references there is no "definitions" key.
     const js::Definition plain{"Plain", [](js::Generator&) { return js::record({js::required("a", js::string())}); }};
