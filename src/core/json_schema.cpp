@@ -1,7 +1,6 @@
 #include "core/json_schema.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include <fmt/format.h>

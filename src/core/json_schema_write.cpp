@@ -6,7 +6,7 @@
 #include "core/json_schema.hpp"
 #include "core/json_writer.hpp"
 
-// Schema documents as pretty JSON, keywords in their fixed order.
+// Schema documents through the JSON writer, keywords in their fixed order.
 namespace core::json_schema {
 
 namespace {
