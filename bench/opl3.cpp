@@ -10,31 +10,25 @@ namespace {
 
 using audio::opl3::Chip;
 
-constexpr std::uint16_t operator_reg(std::uint16_t base, std::size_t slot) {
-    const std::size_t in_bank = slot % 18;
-    return static_cast<std::uint16_t>((slot / 18) * 0x100 + base + (in_bank / 6) * 8 + in_bank % 6);
-}
-
-constexpr std::uint16_t channel_reg(std::uint16_t base, std::size_t channel) {
-    return static_cast<std::uint16_t>((channel / 9) * 0x100 + base + channel % 9);
-}
+using audio::opl3::channel_address;
+using audio::opl3::operator_address;
 
 Chip eighteen_voices(std::uint32_t rate) {
     Chip chip(rate);
     chip.write_reg(0x105, 1);
     chip.write_reg(0xBD, 0xC0);
     for (std::size_t slot = 0; slot < audio::opl3::slot_count; ++slot) {
-        chip.write_reg(operator_reg(0x20, slot), 0xC1);  // tremolo, vibrato, no sustain hold
-        chip.write_reg(operator_reg(0x40, slot), 0x10);
-        chip.write_reg(operator_reg(0x60, slot), 0xF1);
-        chip.write_reg(operator_reg(0x80, slot), 0x21);
-        chip.write_reg(operator_reg(0xE0, slot), static_cast<std::uint8_t>(slot % 8));
+        chip.write_reg(operator_address(0x20, slot), 0xC1);  // tremolo, vibrato, no sustain hold
+        chip.write_reg(operator_address(0x40, slot), 0x10);
+        chip.write_reg(operator_address(0x60, slot), 0xF1);
+        chip.write_reg(operator_address(0x80, slot), 0x21);
+        chip.write_reg(operator_address(0xE0, slot), static_cast<std::uint8_t>(slot % 8));
     }
     for (std::size_t c = 0; c < audio::opl3::channel_count; ++c) {
         const std::uint16_t f = static_cast<std::uint16_t>(400 + 23 * c);
-        chip.write_reg(channel_reg(0xC0, c), static_cast<std::uint8_t>(0x30 | 0x0A | (c & 1)));
-        chip.write_reg(channel_reg(0xA0, c), static_cast<std::uint8_t>(f & 0xFF));
-        chip.write_reg(channel_reg(0xB0, c), static_cast<std::uint8_t>(0x20 | (4 << 2) | (f >> 8)));
+        chip.write_reg(channel_address(0xC0, c), static_cast<std::uint8_t>(0x30 | 0x0A | (c & 1)));
+        chip.write_reg(channel_address(0xA0, c), static_cast<std::uint8_t>(f & 0xFF));
+        chip.write_reg(channel_address(0xB0, c), static_cast<std::uint8_t>(0x20 | (4 << 2) | (f >> 8)));
     }
     return chip;
 }

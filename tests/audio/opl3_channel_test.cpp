@@ -23,6 +23,28 @@ std::array<std::uint8_t, 4> modulations(const Chip& chip, std::array<std::size_t
     return out;
 }
 
+TEST(Opl3Channels, RegisterAddressesReachTheirSlotsAndChannels) {
+    Chip chip(native);
+    for (std::size_t slot = 0; slot < audio::opl3::slot_count; ++slot) {
+        chip.write_reg(operator_address(0x40, slot), static_cast<std::uint8_t>(slot + 1));
+    }
+    for (std::size_t channel = 0; channel < audio::opl3::channel_count; ++channel) {
+        chip.write_reg(channel_address(0xA0, channel), static_cast<std::uint8_t>(channel + 1));
+    }
+    // Unassigned offsets and channel numbers are ignored.
+    for (const std::uint16_t address : {0x46, 0x47, 0x4E, 0x56, 0x5F, 0x146, 0x15F, 0xA9, 0xAF, 0x1AF, 0x200, 0xFFFF}) {
+        chip.write_reg(address, 0xFF);
+        chip.write_reg_buffered(address, 0xFF);
+    }
+    run(chip, 2 * 24 + 2);
+    for (std::size_t slot = 0; slot < audio::opl3::slot_count; ++slot) {
+        EXPECT_EQ(chip.slots[slot].total_level, slot + 1) << slot;
+    }
+    for (std::size_t channel = 0; channel < audio::opl3::channel_count; ++channel) {
+        EXPECT_EQ(chip.channels[channel].f_number, channel + 1) << channel;
+    }
+}
+
 TEST(Opl3Channels, FourOperatorWiring) {
     // Pair of channels 0 (slots 0, 3) and 3 (slots 6, 9). Sources: out(s) = 2s, fb(s) = 2s + 1.
     struct Case {

@@ -50,16 +50,16 @@ std::vector<Write> arrangement() {
         w.push_back({static_cast<int>(seconds * rate), reg, value});
     };
     const auto op = [&](std::size_t slot, Operator o) {
-        at(0, operator_reg(0x20, slot), o.r20);
-        at(0, operator_reg(0x40, slot), o.r40);
-        at(0, operator_reg(0x60, slot), o.r60);
-        at(0, operator_reg(0x80, slot), o.r80);
-        at(0, operator_reg(0xE0, slot), o.rE0);
+        at(0, operator_address(0x20, slot), o.r20);
+        at(0, operator_address(0x40, slot), o.r40);
+        at(0, operator_address(0x60, slot), o.r60);
+        at(0, operator_address(0x80, slot), o.r80);
+        at(0, operator_address(0xE0, slot), o.rE0);
     };
     const auto note = [&](double on, double off, std::size_t channel, std::uint16_t f, std::uint8_t block) {
-        at(on, channel_reg(0xA0, channel), static_cast<std::uint8_t>(f & 0xFF));
-        at(on, channel_reg(0xB0, channel), static_cast<std::uint8_t>(0x20 | block << 2 | f >> 8));
-        at(off, channel_reg(0xB0, channel), static_cast<std::uint8_t>(block << 2 | f >> 8));
+        at(on, channel_address(0xA0, channel), static_cast<std::uint8_t>(f & 0xFF));
+        at(on, channel_address(0xB0, channel), static_cast<std::uint8_t>(0x20 | block << 2 | f >> 8));
+        at(off, channel_address(0xB0, channel), static_cast<std::uint8_t>(block << 2 | f >> 8));
     };
 
     at(0, 0x105, 0x01);

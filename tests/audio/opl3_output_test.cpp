@@ -92,7 +92,7 @@ TEST(Opl3Output, SumsClipBeforeInterpolation) {
     chip.write_reg(0x105, 1);
     for (std::size_t slot = 0; slot < audio::opl3::slot_count; ++slot) set_operator(chip, slot, {0x21, 0, 0xF0, 0x0F, 6});
     for (std::size_t c = 0; c < audio::opl3::channel_count; ++c) {
-        chip.write_reg(channel_reg(0xC0, c), 0x31);
+        chip.write_reg(channel_address(0xC0, c), 0x31);
         key_on(chip, c, 580, 4);
     }
     run(chip, 4);

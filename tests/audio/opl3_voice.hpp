@@ -10,16 +10,8 @@ namespace opl3_test {
 
 using audio::opl3::Chip;
 
-// Address of an operator register (base 0x20, 0x40, ...) for a slot 0..35.
-constexpr std::uint16_t operator_reg(std::uint16_t base, std::size_t slot) {
-    const std::size_t in_bank = slot % 18;
-    return static_cast<std::uint16_t>((slot / 18) * 0x100 + base + (in_bank / 6) * 8 + in_bank % 6);
-}
-
-// Address of a channel register (base 0xA0, 0xB0, 0xC0) for a channel 0..17.
-constexpr std::uint16_t channel_reg(std::uint16_t base, std::size_t channel) {
-    return static_cast<std::uint16_t>((channel / 9) * 0x100 + base + channel % 9);
-}
+using audio::opl3::channel_address;
+using audio::opl3::operator_address;
 
 // Register values of one operator; the defaults give a loud sine with an
 // instant attack, no decay and the fastest release.
@@ -35,20 +27,20 @@ struct Operator {
 inline constexpr Operator muted{0x21, 0x3F, 0x00, 0x0F, 0x00};
 
 inline void set_operator(Chip& chip, std::size_t slot, const Operator& op) {
-    chip.write_reg(operator_reg(0x20, slot), op.r20);
-    chip.write_reg(operator_reg(0x40, slot), op.r40);
-    chip.write_reg(operator_reg(0x60, slot), op.r60);
-    chip.write_reg(operator_reg(0x80, slot), op.r80);
-    chip.write_reg(operator_reg(0xE0, slot), op.rE0);
+    chip.write_reg(operator_address(0x20, slot), op.r20);
+    chip.write_reg(operator_address(0x40, slot), op.r40);
+    chip.write_reg(operator_address(0x60, slot), op.r60);
+    chip.write_reg(operator_address(0x80, slot), op.r80);
+    chip.write_reg(operator_address(0xE0, slot), op.rE0);
 }
 
 inline void key_on(Chip& chip, std::size_t channel, std::uint16_t f_number, std::uint8_t block) {
-    chip.write_reg(channel_reg(0xA0, channel), static_cast<std::uint8_t>(f_number & 0xFF));
-    chip.write_reg(channel_reg(0xB0, channel), static_cast<std::uint8_t>(0x20 | (block << 2) | (f_number >> 8)));
+    chip.write_reg(channel_address(0xA0, channel), static_cast<std::uint8_t>(f_number & 0xFF));
+    chip.write_reg(channel_address(0xB0, channel), static_cast<std::uint8_t>(0x20 | (block << 2) | (f_number >> 8)));
 }
 
 inline void key_off(Chip& chip, std::size_t channel, std::uint16_t f_number, std::uint8_t block) {
-    chip.write_reg(channel_reg(0xB0, channel), static_cast<std::uint8_t>((block << 2) | (f_number >> 8)));
+    chip.write_reg(channel_address(0xB0, channel), static_cast<std::uint8_t>((block << 2) | (f_number >> 8)));
 }
 
 // Channel 0 with both slots audible side by side (connection 1), A 440 Hz.

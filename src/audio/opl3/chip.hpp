@@ -86,6 +86,18 @@ struct Channel {
     std::uint8_t pass_flags = 3;  // bit 0: first (left) pass, bit 1: second (right)
 };
 
+// Address of an operator register (base 0x20, 0x40, 0x60, 0x80 or 0xE0) for
+// slot 0..35: six slots per group of eight offsets, 18 slots per bank.
+constexpr std::uint16_t operator_address(std::uint16_t base, std::size_t slot) {
+    const std::size_t in_bank = slot % 18;
+    return static_cast<std::uint16_t>((slot / 18) * 0x100 + base + (in_bank / 6) * 8 + in_bank % 6);
+}
+
+// Address of a channel register (base 0xA0, 0xB0 or 0xC0) for channel 0..17.
+constexpr std::uint16_t channel_address(std::uint16_t base, std::size_t channel) {
+    return static_cast<std::uint16_t>((channel / 9) * 0x100 + base + channel % 9);
+}
+
 struct Frame {
     std::int16_t left = 0;
     std::int16_t right = 0;
