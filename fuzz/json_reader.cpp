@@ -37,6 +37,11 @@ struct Outer {
     friend bool operator==(const Outer&, const Outer&) = default;
 };
 
+// Skips keys it does not know.
+struct Lenient {
+    std::int32_t seed = 0;
+};
+
 }  // namespace fuzz
 
 template <>
@@ -63,6 +68,13 @@ struct core::json::Record<fuzz::Outer> {
         required("kind", &O::kind),      defaulted("inner", &O::inner),   defaulted("points", &O::points),
         defaulted("counts", &O::counts), defaulted("ratio", &O::ratio),   defaulted("extra", &O::extra),
     };
+};
+
+template <>
+struct core::json::Record<fuzz::Lenient> {
+    static constexpr std::string_view name = "Lenient";
+    static constexpr auto fields = std::tuple{required("seed", &fuzz::Lenient::seed)};
+    static constexpr bool ignore_unknown = true;
 };
 
 namespace {
@@ -98,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto again = core::json::from_json<fuzz::Outer>(compact);
         check(core::json::to_compact(again) == compact);
         check(core::json::from_json<fuzz::Outer>(core::json::to_pretty(*record)).id == record->id);
+    }
+    if (auto lenient = try_read<fuzz::Lenient>(text)) {
+        check(core::json::from_json<fuzz::Lenient>(core::json::to_compact(*lenient)).seed == lenient->seed);
     }
     return 0;
 }

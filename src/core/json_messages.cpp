@@ -23,15 +23,19 @@ std::string name_list(std::span<const std::string_view> names) {
     return out;
 }
 
-std::string quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
+namespace {
+
+// Control characters written as escapes, so a message stays one printable
+// line and never holds a NUL that would cut it short.
+void append_escaped(std::string& out, std::string_view text, bool escape_quotes) {
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
+            case '"':
+            case '\\':
+                if (escape_quotes) out += '\\';
+                out += c;
+                break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
@@ -44,7 +48,23 @@ std::string quoted(std::string_view text) {
                 }
         }
     }
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
     out += '"';
+    append_escaped(out, text, true);
+    out += '"';
+    return out;
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_escaped(out, text, false);
     return out;
 }
 
@@ -70,13 +90,13 @@ std::string missing_field(std::string_view field) { return fmt::format("missing 
 std::string duplicate_field(std::string_view field) { return fmt::format("duplicate field `{}`", field); }
 
 std::string unknown_field(std::string_view field, std::span<const std::string_view> expected) {
-    if (expected.empty()) return fmt::format("unknown field `{}`, there are no fields", field);
-    return fmt::format("unknown field `{}`, expected {}", field, name_list(expected));
+    if (expected.empty()) return fmt::format("unknown field `{}`, there are no fields", printable(field));
+    return fmt::format("unknown field `{}`, expected {}", printable(field), name_list(expected));
 }
 
 std::string unknown_variant(std::string_view variant, std::span<const std::string_view> expected) {
-    if (expected.empty()) return fmt::format("unknown variant `{}`, there are no variants", variant);
-    return fmt::format("unknown variant `{}`, expected {}", variant, name_list(expected));
+    if (expected.empty()) return fmt::format("unknown variant `{}`, there are no variants", printable(variant));
+    return fmt::format("unknown variant `{}`, expected {}", printable(variant), name_list(expected));
 }
 
 std::string struct_length(std::string_view name, std::size_t count) {

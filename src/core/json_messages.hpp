@@ -16,6 +16,9 @@ std::string name_list(std::span<const std::string_view> names);
 // The text in double quotes with its quotation marks, backslashes and control
 // characters escaped: how a string value is named in messages.
 std::string quoted(std::string_view text);
+// The text with its control characters escaped as in quoted(), no quotes
+// added: how a key or name read from input is named in messages.
+std::string printable(std::string_view text);
 
 // Describing the value that was found.
 std::string describe_integer(std::int64_t value);   // "integer `-5`"
@@ -34,7 +37,8 @@ std::string invalid_length(std::size_t length, std::string_view expected);
 std::string missing_field(std::string_view field);
 // "duplicate field `{}`"
 std::string duplicate_field(std::string_view field);
-// "unknown field `{}`, expected {name list}" or "..., there are no fields"
+// "unknown field `{}`, expected {name list}" or "..., there are no fields";
+// the key with its control characters escaped (printable).
 std::string unknown_field(std::string_view field, std::span<const std::string_view> expected);
 // "unknown variant `{}`, expected {name list}" or "..., there are no variants"
 std::string unknown_variant(std::string_view variant, std::span<const std::string_view> expected);

@@ -42,6 +42,10 @@ struct Seeded {
     std::int32_t seed = 0;
 };
 
+struct Holder {
+    core::json::Value payload;
+};
+
 }  // namespace sample
 
 template <>
@@ -82,6 +86,12 @@ struct core::json::Record<sample::Seeded> {
     static constexpr std::string_view name = "Seeded";
     static constexpr auto fields = std::tuple{required("seed", &sample::Seeded::seed)};
     static constexpr bool ignore_unknown = true;
+};
+
+template <>
+struct core::json::Record<sample::Holder> {
+    static constexpr std::string_view name = "Holder";
+    static constexpr auto fields = std::tuple{required("payload", &sample::Holder::payload)};
 };
 
 namespace {
@@ -232,11 +242,34 @@ TEST(JsonRecord, EnumsAcceptTheSingleKeyObjectForm) {
 TEST(JsonRecord, RecordsWithoutFieldsOrIgnoringUnknownKeys) {
     EXPECT_EQ(error_of<sample::Empty>(R"({"a":1})"), "unknown field `a`, there are no fields at line 1 column 4");
     EXPECT_NO_THROW(from_json<sample::Empty>("[]"));
+    // Keys from the input are named with their control characters escaped, so
+    // a NUL or a line break cannot cut the message short or split it.
+    EXPECT_EQ(error_of<sample::Empty>(R"({"a\u0000\nb":1})"),
+              "unknown field `a\\0\\nb`, there are no fields at line 1 column 13");
+    EXPECT_EQ(error_of<sample::Picture>(R"({"\u001f\"":1})"),
+              "unknown field `\\u{1f}\"`, expected one of `asset`, `png`, `width`, `height`, `frames`, `nearest` "
+              "at line 1 column 11");
     EXPECT_EQ(from_json<sample::Seeded>(R"({"x":[1,{"y":2}],"seed":5})").seed, 5);
     EXPECT_EQ(from_json<sample::Seeded>("[7]").seed, 7);
     EXPECT_EQ(error_of<sample::Seeded>("[]"), "invalid length 0, expected struct Seeded with 1 element at line 1 column 1");
     EXPECT_EQ(error_of<sample::Seeded>(R"({"seed":1,"seed":2})"), "duplicate field `seed` at line 1 column 16");
     EXPECT_EQ(error_of<sample::Seeded>("{}"), "missing field `seed` at line 1 column 1");
+    // A skipped value is still checked in full.
+    EXPECT_EQ(error_of<sample::Seeded>(R"({"x":[1,],"seed":5})"), "trailing comma at line 1 column 9");
+    EXPECT_EQ(error_of<sample::Seeded>(R"({"x":"\q","seed":5})"), "invalid escape at line 1 column 8");
+    EXPECT_EQ(error_of<sample::Seeded>("{\"x\":" + std::string(127, '[') + std::string(127, ']') + ",\"seed\":5}"),
+              "recursion limit exceeded at line 1 column 132");
+}
+
+TEST(JsonRecord, NestingCountsTypedAndFreeFormLevelsTogether) {
+    // The record is level 1, so its free-form member may add 126 more.
+    auto holder = [](int levels) {
+        return R"({"payload":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    EXPECT_NO_THROW(from_json<sample::Holder>(holder(126)));
+    EXPECT_EQ(error_of<sample::Holder>(holder(127)), "recursion limit exceeded at line 1 column 138");
+    EXPECT_EQ(error_of<std::vector<sample::Holder>>("[" + holder(126) + "]"),
+              "recursion limit exceeded at line 1 column 138");
 }
 
 TEST(JsonRecord, EveryIntegerWidthIsChecked) {
