@@ -45,6 +45,33 @@ TEST(Opl3Channels, RegisterAddressesReachTheirSlotsAndChannels) {
     }
 }
 
+TEST(Opl3Channels, NoteSelectAndModeChooseRegisterBits) {
+    struct Case {
+        bool note_select;
+        std::uint16_t f_number;
+        std::uint8_t key_scale;  // block 3
+    };
+    for (const Case c : {Case{false, 0x200, 7}, Case{false, 0x100, 6}, Case{true, 0x100, 7}, Case{true, 0x200, 6}}) {
+        Chip chip(native);
+        chip.write_reg(0x08, c.note_select ? 0x40 : 0x00);
+        key_on(chip, 0, c.f_number, 3);
+        EXPECT_EQ(chip.channels[0].key_scale, c.key_scale) << c.note_select << " " << c.f_number;
+        // A later change of note select waits for the next frequency write.
+        chip.write_reg(0x08, c.note_select ? 0x00 : 0x40);
+        EXPECT_EQ(chip.channels[0].key_scale, c.key_scale);
+        chip.write_reg(0xA0, static_cast<std::uint8_t>(c.f_number & 0xFF));
+        EXPECT_EQ(chip.channels[0].key_scale, c.key_scale ^ 1);
+    }
+
+    // Waveforms 4-7 need OPL3 mode.
+    Chip chip(native);
+    chip.write_reg(0xE0, 0x07);
+    EXPECT_EQ(chip.slots[0].waveform, 3);
+    chip.write_reg(0x105, 0x01);
+    chip.write_reg(0xE0, 0x07);
+    EXPECT_EQ(chip.slots[0].waveform, 7);
+}
+
 TEST(Opl3Channels, FourOperatorWiring) {
     // Pair of channels 0 (slots 0, 3) and 3 (slots 6, 9). Sources: out(s) = 2s, fb(s) = 2s + 1.
     struct Case {

@@ -91,7 +91,7 @@ template <bool DrumPhase>
 // One native sample of one slot. The drum-phase slots (13, 16, 17) are told
 // apart at compile time: they always take the full path.
 template <bool DrumPhase>
-void step_slot(Chip& chip, std::size_t index) {
+[[gnu::always_inline]] inline void step_slot(Chip& chip, std::size_t index) {
     Slot& s = chip.slots[index];
     auto& sources = chip.sources;
     const unsigned feedback = chip.channels[s.channel].feedback;
