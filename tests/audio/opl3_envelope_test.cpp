@@ -69,7 +69,7 @@ TEST(Opl3Envelope, SustainLevels) {
     const Case cases[] = {
         {"sustain flag holds level 4", {0x21, 0, 0xFF, 0x4F, 0}, Stage::Sustain, 64, 71},
         {"no sustain flag decays at the release rate", {0x01, 0, 0xFF, 0x48, 0}, Stage::Sustain, 511, 511},
-        {"level 15 is out of reach of the decay", {0x21, 0, 0xF8, 0xF0, 0}, Stage::Sustain, 496, 503},
+        {"level 15 decays to silence", {0x21, 0, 0xF8, 0xF0, 0}, Stage::Sustain, 496, 503},
     };
     for (const Case& c : cases) {
         Chip chip(native);

@@ -64,8 +64,8 @@ void Chip::write_reg(std::uint16_t address, std::uint8_t value) {
         case 0x8:
         case 0x9:
             s.sustain_level = value >> 4;
-            // Deliberate: level 15 is kept as 31, out of reach of the decay
-            // comparison, so such a decay runs on to silence.
+            // Deliberate: level 15 is kept as 31, which the decay meets only
+            // at levels 496-503, already inaudible: such a decay ends silent.
             if (s.sustain_level == 15) s.sustain_level = 31;
             s.release_rate = value & 0x0F;
             envelope_update_rate(index);
