@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "legacy_tables/legacy_tables.hpp"
 #include "simulation/arithmetic.hpp"
 #include "simulation/world.hpp"
 
@@ -22,6 +23,20 @@ std::int32_t arc_end(std::int32_t anchor, std::int32_t offset) {
 void original_effect(std::size_t visual_effect_count, std::vector<Effect>& effects, const Effect& effect) {
     if (visual_effect_count + effects.size() < effect_cap) effects.push_back(effect);
 }
+
+void play_legacy_sound(LegacyRng& rng, std::vector<std::uint32_t>& sounds, std::vector<SoundEvent>& sound_events,
+                       std::string_view name) {
+    const auto& rows = legacy_tables::sound_rows;
+    const auto row = std::find_if(rows.begin(), rows.end(), [name](const auto& r) { return r.name == name; });
+    if (row == rows.end()) return;
+    std::int32_t variation = 0;
+    if (row->vary) variation = rng.next() % 40 - 20;
+    sounds.push_back(row->asset);
+    sound_events.push_back(SoundEvent{row->asset, 127, core::wrapping_add(row->pitch, variation), row->volume,
+                                      row->priority});
+}
+
+void World::play_sound(std::string_view name) { play_legacy_sound(rng, sounds, sound_events, name); }
 
 void position_sound(std::vector<SoundEvent>& sound_events, std::int32_t source_x, std::int32_t source_y,
                     std::int32_t listener_x, std::int32_t listener_y) {

@@ -112,6 +112,10 @@ struct World {
     bool effect_room() const { return effects.size() + visual_effects.size() < effect_cap; }
     void add_visual_effect(const VisualEffect& effect);
 
+    // Queues the game sound of this name (a row of the game's sound table,
+    // named through assets::names) into the tick's sounds.
+    void play_sound(std::string_view name);
+
     // Ages effects, visual effects and arcs; drops those past their lifetime.
     void age_effects(bool scroll_moved);
 

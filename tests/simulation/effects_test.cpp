@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "assets/catalog_names.hpp"
 #include "simulation/world.hpp"
 
 namespace {
@@ -44,6 +47,40 @@ TEST(PositionSound, PansByOffsetAndFadesWithDistance) {
         EXPECT_EQ(events.back().pitch, 120);
         EXPECT_EQ(events.back().priority, 3);
         EXPECT_EQ(events.front(), (SoundEvent{7, 127, 128, 99, 1}));  // only the last one moves
+    }
+}
+
+TEST(PlayLegacySound, QueuesTheRowAndDrawsOnlyForRandomPitch) {
+    namespace names = assets::names;
+    struct Case {
+        std::string_view name;
+        std::int32_t seed;
+        std::optional<SoundEvent> queued;
+        std::int32_t seed_after;
+    };
+    const std::vector<Case> cases{
+        {names::sound_gun, 0, SoundEvent{144, 127, 105, 30, 10}, 12345},  // draw 0: -20
+        {names::sound_gun, 12345, SoundEvent{144, 127, 133, 30, 10}, -740551042},  // draw 21468: +8
+        {names::sound_menu, 0, SoundEvent{164, 127, 128, 127, 1}, 0},  // the cycle sound never varies
+        {names::sound_enemy_plasma, 0, SoundEvent{189, 127, 107, 127, 2}, 12345},
+        {names::sound_cannot_fire, 0, SoundEvent{189, 127, 254, 40, 2}, 0},
+        {"NOSUCH.SND", 0, std::nullopt, 0},
+        {"gun.snd", 0, std::nullopt, 0},  // names match byte for byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.rng.seed = c.seed;
+        world.play_sound(c.name);
+        EXPECT_EQ(world.rng.seed, c.seed_after);
+        if (c.queued) {
+            ASSERT_EQ(world.sound_events.size(), 1u);
+            EXPECT_EQ(world.sound_events[0], *c.queued);
+            EXPECT_EQ(world.sounds, std::vector<std::uint32_t>{c.queued->asset});
+        } else {
+            EXPECT_TRUE(world.sound_events.empty());
+            EXPECT_TRUE(world.sounds.empty());
+        }
     }
 }
 
