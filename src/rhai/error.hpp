@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/error.hpp"
+#include "rhai/value.hpp"
+
+namespace rhai {
+
+// 1-based line and column of a token in the source; line 0 means unknown.
+struct Position {
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+    bool known() const { return line != 0; }
+    friend bool operator==(Position, Position) = default;
+};
+
+enum class ErrorKind : std::uint8_t {
+    // Compile errors, and reading failures reported in the same form.
+    Parse,
+    // Catchable run-time errors.
+    Runtime,  // `throw`; the value is the thrown value
+    Arithmetic,
+    VariableNotFound,
+    FunctionNotFound,
+    PropertyNotFound,
+    MismatchDataType,
+    MismatchOutputType,
+    ArrayBounds,
+    StringBounds,
+    BitFieldBounds,
+    IndexingType,
+    For,
+    ConstantModified,
+    NonPureOnConstant,
+    UnboundThis,
+    DataRace,
+    InFunctionCall,  // an error inside a script function, wrapped with the call
+    // Not catchable: they end the run through every `try`.
+    TooManyOperations,
+    StackOverflow,
+    DataTooLarge,
+    Terminated,  // the progress callback stopped the run; the value is its token
+    NestingTooDeep,
+};
+
+bool is_catchable(ErrorKind kind);
+// The variant name a caught error map carries under "error".
+std::string_view error_variant_name(ErrorKind kind);
+
+// Every error of the interpreter. `message()` of the core error is the full
+// text (with source and position); `bare_message()` is the text alone.
+class ScriptError : public core::Error {
+public:
+    ScriptError(ErrorKind kind, std::string message, Position position = {});
+
+    ErrorKind kind() const { return kind_; }
+    const std::string& bare_message() const { return bare_; }
+    Position position() const { return position_; }
+    const std::string& source() const { return source_; }
+    // The thrown value of `throw`, or the token of a termination.
+    const Value& value() const { return value_; }
+    // Errors wrapped by the function calls they passed through.
+    const ScriptError* inner() const { return inner_.get(); }
+    const std::string& function_name() const { return function_; }
+
+    ScriptError& set_value(Value value);
+    ScriptError& set_position(Position position);
+    ScriptError& set_source(std::string source);
+    // The error as it leaves a script function called at `call_position`.
+    static ScriptError wrap_in_call(const ScriptError& inner, std::string function, bool closure,
+                                    std::string source, Position call_position);
+
+private:
+    void rebuild();
+
+    ErrorKind kind_;
+    std::string bare_;
+    Position position_;
+    std::string source_;
+    Value value_;
+    std::string function_;
+    std::shared_ptr<const ScriptError> inner_;
+};
+
+[[noreturn]] void throw_error(ErrorKind kind, std::string message, Position position = {});
+
+}  // namespace rhai

@@ -1,0 +1,136 @@
+#include <fmt/format.h>
+
+#include "rhai/interp.hpp"
+#include "rhai/text.hpp"
+
+namespace rhai {
+
+Value Interp::eval(const Expr& e) {
+    tick(e.pos);
+    switch (e.kind) {
+    case ExprKind::Constant: return static_cast<const ConstantExpr&>(e).value;
+    case ExprKind::Variable: return eval_variable(static_cast<const VariableExpr&>(e));
+    case ExprKind::This:
+        if (this_ == nullptr) throw_error(ErrorKind::UnboundThis, "'this' not bound", e.pos);
+        return *this_;
+    case ExprKind::Global: return eval_global(static_cast<const GlobalExpr&>(e));
+    case ExprKind::Interpolated: return eval_interpolated(static_cast<const InterpolatedExpr&>(e));
+    case ExprKind::Array: return eval_array(static_cast<const ArrayExpr&>(e));
+    case ExprKind::Map: return eval_map(static_cast<const MapExpr&>(e));
+    case ExprKind::Chain: return eval_chain(static_cast<const ChainExpr&>(e));
+    case ExprKind::Call: return eval_call(static_cast<const CallExpr&>(e));
+    case ExprKind::Unary: return eval_unary(static_cast<const UnaryExpr&>(e));
+    case ExprKind::Binary: return eval_binary(static_cast<const BinaryExpr&>(e));
+    case ExprKind::Closure: return eval_closure(static_cast<const ClosureExpr&>(e));
+    case ExprKind::Statement: return eval_statement(static_cast<const StatementExpr&>(e));
+    }
+    return Value();
+}
+
+Value& Interp::variable(const VariableExpr& v) {
+    if (v.slot < 0) throw_error(ErrorKind::VariableNotFound, fmt::format("Variable not found: {}", v.name), v.pos);
+    Value& slot = slots_[v.slot];
+    if (!slot.is_shared()) return slot;
+    if (slot.shared_borrows() != 0) {
+        throw_error(ErrorKind::DataRace, fmt::format("Data race detected on variable '{}'", v.name), v.pos);
+    }
+    return slot.shared_inner();
+}
+
+Value Interp::eval_variable(const VariableExpr& v) {
+    if (v.slot < 0 && v.is_const) {
+        // The bare name of a script function is a pointer to it.
+        FnPtr fp;
+        fp.name = v.name;
+        return Value::fn_ptr(std::move(fp));
+    }
+    return variable(v);
+}
+
+Value Interp::eval_global(const GlobalExpr& g) {
+    if (g.index < 0 || !globals_set_[static_cast<std::size_t>(g.index)]) {
+        throw_error(ErrorKind::VariableNotFound, fmt::format("Variable not found: global::{}", g.name), g.pos);
+    }
+    return globals_[static_cast<std::size_t>(g.index)];
+}
+
+Value Interp::eval_interpolated(const InterpolatedExpr& e) {
+    std::string text;
+    for (const ExprPtr& part : e.parts) {
+        const Value v = eval(*part);
+        append_string(text, v);
+        if (limits_.max_string_size != 0 && text.size() > limits_.max_string_size) {
+            throw_error(ErrorKind::DataTooLarge, "Length of string too large", e.pos);
+        }
+    }
+    return Value::string(std::move(text));
+}
+
+Value Interp::eval_array(const ArrayExpr& e) {
+    Array items;
+    items.reserve(e.items.size());
+    for (const ExprPtr& item : e.items) items.push_back(eval(*item));
+    Value v = Value::array(std::move(items));
+    check_size(v, e.pos);
+    return v;
+}
+
+Value Interp::eval_map(const MapExpr& e) {
+    Map map;
+    for (std::size_t i = 0; i < e.keys.size(); ++i) map.insert_or_assign(e.keys[i], eval(*e.values[i]));
+    Value v = Value::map(std::move(map));
+    check_size(v, e.pos);
+    return v;
+}
+
+Value Interp::eval_unary(const UnaryExpr& e) {
+    const Value v = eval(*e.operand);
+    return unary_op(e.op, v, e.pos, e.cache);
+}
+
+bool Interp::eval_bool(const Expr& e) {
+    const Value v = eval(e);
+    if (!v.is_bool()) data_type_error(v, "bool", e.pos);
+    return v.as_bool();
+}
+
+Value Interp::eval_binary(const BinaryExpr& e) {
+    switch (e.op) {
+    case BinOp::And: return Value::boolean(eval_bool(*e.lhs) && eval_bool(*e.rhs));
+    case BinOp::Or: return Value::boolean(eval_bool(*e.lhs) || eval_bool(*e.rhs));
+    case BinOp::Coalesce: {
+        Value l = eval(*e.lhs);
+        if (!l.is_unit()) return l;
+        return eval(*e.rhs);
+    }
+    default: {
+        const Value l = eval(*e.lhs);
+        const Value r = eval(*e.rhs);
+        return binary_op(e.op, l, r, e.pos, e.cache);
+    }
+    }
+}
+
+Value Interp::eval_closure(const ClosureExpr& e) {
+    FnPtr fp;
+    fp.name = e.fn->name;
+    fp.curry.reserve(e.captures.size());
+    for (const std::int32_t slot : e.captures) {
+        Value& s = slots_[slot];
+        if (!s.is_shared()) {
+            s = Value::shared(std::move(s));
+            cells_.push_back(s);
+        }
+        fp.curry.push_back(s);
+    }
+    return Value::fn_ptr(std::move(fp));
+}
+
+Value Interp::eval_statement(const StatementExpr& e) {
+    Value out;
+    const Flow flow = exec(*e.stmt, out);
+    if (flow != Flow::Normal) throw FlowSignal{flow, std::move(out)};
+    return out;
+}
+
+}  // namespace rhai

@@ -1,0 +1,225 @@
+#include "rhai/value.hpp"
+
+#include <cassert>
+
+namespace rhai {
+namespace {
+
+struct StringObject : HeapObject {
+    std::string value;
+};
+struct ArrayObject : HeapObject {
+    Array value;
+};
+struct MapObject : HeapObject {
+    Map value;
+};
+struct BlobObject : HeapObject {
+    Blob value;
+};
+struct RangeObject : HeapObject {
+    RangeValue value;
+};
+struct FnPtrObject : HeapObject {
+    FnPtr value;
+};
+struct IteratorObject : HeapObject {
+    std::unique_ptr<const IterSource> value;
+};
+struct SharedObject : HeapObject {
+    Value value;
+    std::uint32_t borrows = 0;
+};
+
+template <typename Object, typename Payload>
+HeapObject* make_object(Payload payload) {
+    auto* object = new Object();
+    object->value = std::move(payload);
+    return object;
+}
+
+}  // namespace
+
+Value Value::string(std::string s) {
+    Value v;
+    v.type_ = Type::String;
+    v.p_ = make_object<StringObject>(std::move(s));
+    return v;
+}
+Value Value::array(Array a) {
+    Value v;
+    v.type_ = Type::Array;
+    v.p_ = make_object<ArrayObject>(std::move(a));
+    return v;
+}
+Value Value::map(Map m) {
+    Value v;
+    v.type_ = Type::Map;
+    v.p_ = make_object<MapObject>(std::move(m));
+    return v;
+}
+Value Value::blob(Blob b) {
+    Value v;
+    v.type_ = Type::Blob;
+    v.p_ = make_object<BlobObject>(std::move(b));
+    return v;
+}
+Value Value::range(Int start, Int end, bool inclusive) {
+    Value v;
+    v.type_ = inclusive ? Type::RangeInclusive : Type::Range;
+    v.p_ = make_object<RangeObject>(RangeValue{start, end});
+    return v;
+}
+Value Value::fn_ptr(FnPtr f) {
+    Value v;
+    v.type_ = Type::FnPtr;
+    v.p_ = make_object<FnPtrObject>(std::move(f));
+    return v;
+}
+Value Value::iterator(std::unique_ptr<const IterSource> source) {
+    Value v;
+    v.type_ = Type::Iterator;
+    v.p_ = make_object<IteratorObject>(std::move(source));
+    return v;
+}
+Value Value::shared(Value inner) {
+    Value v;
+    v.type_ = Type::Shared;
+    v.p_ = make_object<SharedObject>(std::move(inner));
+    return v;
+}
+
+const std::string& Value::as_string() const { return static_cast<const StringObject*>(p_)->value; }
+const Array& Value::as_array() const { return static_cast<const ArrayObject*>(p_)->value; }
+const Map& Value::as_map() const { return static_cast<const MapObject*>(p_)->value; }
+const Blob& Value::as_blob() const { return static_cast<const BlobObject*>(p_)->value; }
+const FnPtr& Value::as_fn_ptr() const { return static_cast<const FnPtrObject*>(p_)->value; }
+RangeValue Value::as_range() const { return static_cast<const RangeObject*>(p_)->value; }
+const IterSource& Value::as_iterator() const { return *static_cast<const IteratorObject*>(p_)->value; }
+Value& Value::shared_inner() const { return static_cast<SharedObject*>(p_)->value; }
+std::uint32_t& Value::shared_borrows() const { return static_cast<SharedObject*>(p_)->borrows; }
+
+void Value::make_unique() {
+    if (p_->refs == 1) return;
+    HeapObject* copy = nullptr;
+    switch (type_) {
+    case Type::String: copy = make_object<StringObject>(static_cast<StringObject*>(p_)->value); break;
+    case Type::Array: copy = make_object<ArrayObject>(static_cast<ArrayObject*>(p_)->value); break;
+    case Type::Map: copy = make_object<MapObject>(static_cast<MapObject*>(p_)->value); break;
+    case Type::Blob: copy = make_object<BlobObject>(static_cast<BlobObject*>(p_)->value); break;
+    case Type::FnPtr: copy = make_object<FnPtrObject>(static_cast<FnPtrObject*>(p_)->value); break;
+    default: assert(false); return;
+    }
+    --p_->refs;
+    p_ = copy;
+}
+
+std::string& Value::string_mut() {
+    make_unique();
+    return static_cast<StringObject*>(p_)->value;
+}
+Array& Value::array_mut() {
+    make_unique();
+    return static_cast<ArrayObject*>(p_)->value;
+}
+Map& Value::map_mut() {
+    make_unique();
+    return static_cast<MapObject*>(p_)->value;
+}
+Blob& Value::blob_mut() {
+    make_unique();
+    return static_cast<BlobObject*>(p_)->value;
+}
+FnPtr& Value::fn_ptr_mut() {
+    make_unique();
+    return static_cast<FnPtrObject*>(p_)->value;
+}
+
+// Values can nest thousands deep (each level costs only one element of the
+// size limits), so containers are torn down with an explicit work list rather
+// than by recursive destructors.
+void Value::destroy(Type type, HeapObject* object) noexcept {
+    struct Pending {
+        Type type;
+        HeapObject* object;
+    };
+    std::vector<Pending> pending;
+    auto detach = [&pending](Value& child) {
+        if (child.is_heap() && --child.p_->refs == 0) {
+            if (child.type_ == Type::Array || child.type_ == Type::Map || child.type_ == Type::FnPtr ||
+                child.type_ == Type::Shared) {
+                pending.push_back({child.type_, child.p_});
+            } else {
+                destroy(child.type_, child.p_);  // leaves: no further nesting
+            }
+        }
+        child.type_ = Type::Unit;
+        child.i_ = 0;
+    };
+    Pending current{type, object};
+    for (;;) {
+        switch (current.type) {
+        case Type::String: delete static_cast<StringObject*>(current.object); break;
+        case Type::Blob: delete static_cast<BlobObject*>(current.object); break;
+        case Type::Range:
+        case Type::RangeInclusive: delete static_cast<RangeObject*>(current.object); break;
+        case Type::Iterator: delete static_cast<IteratorObject*>(current.object); break;
+        case Type::Array: {
+            auto* a = static_cast<ArrayObject*>(current.object);
+            for (Value& child : a->value) detach(child);
+            delete a;
+            break;
+        }
+        case Type::Map: {
+            auto* m = static_cast<MapObject*>(current.object);
+            for (auto& entry : m->value) detach(entry.second);
+            delete m;
+            break;
+        }
+        case Type::FnPtr: {
+            auto* f = static_cast<FnPtrObject*>(current.object);
+            for (Value& child : f->value.curry) detach(child);
+            delete f;
+            break;
+        }
+        case Type::Shared: {
+            auto* s = static_cast<SharedObject*>(current.object);
+            detach(s->value);
+            delete s;
+            break;
+        }
+        default: break;
+        }
+        if (pending.empty()) return;
+        current = pending.back();
+        pending.pop_back();
+    }
+}
+
+std::string_view type_name(Type type) {
+    switch (type) {
+    case Type::Unit: return "()";
+    case Type::Bool: return "bool";
+    case Type::Int: return "i64";
+    case Type::Float: return "f64";
+    case Type::Char: return "char";
+    case Type::String: return "string";
+    case Type::Array: return "array";
+    case Type::Map: return "map";
+    case Type::Range: return "range";
+    case Type::RangeInclusive: return "range=";
+    case Type::FnPtr: return "Fn";
+    case Type::Blob: return "blob";
+    case Type::Iterator: return "iterator";
+    case Type::Shared: return "shared";
+    }
+    return "?";
+}
+
+std::string_view type_name(const Value& value) {
+    if (value.is_shared()) return type_name(value.shared_inner());
+    if (value.type() == Type::Iterator) return value.as_iterator().type_name();
+    return type_name(value.type());
+}
+
+}  // namespace rhai

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Script values. A Value is 16 bytes: a kind tag and either an inline scalar
+// or a pointer to a reference-counted heap object. Heap objects are shared
+// between copies and cloned on the first write (copy-on-write), so copying a
+// Value never copies an array, map or string; the observable behaviour is
+// plain value semantics. Reference counts are not atomic: a Value, and every
+// value reachable from it, belongs to one thread at a time.
+namespace rhai {
+
+using Int = std::int64_t;
+using Float = double;
+
+enum class Type : std::uint8_t {
+    Unit,
+    Bool,
+    Int,
+    Float,
+    Char,
+    String,
+    Array,
+    Map,
+    Range,           // a..b
+    RangeInclusive,  // a..=b
+    FnPtr,
+    Blob,
+    Iterator,  // iterable-only values made by packages (stepped ranges, chars(), bits())
+    Shared,    // a variable captured by a closure; never seen inside other values
+};
+
+class Value;
+using Array = std::vector<Value>;
+using Map = std::map<std::string, Value, std::less<>>;
+using Blob = std::vector<std::uint8_t>;
+
+struct HeapObject {
+    std::uint32_t refs = 1;
+};
+
+struct FnPtr;
+struct RangeValue {
+    Int start = 0;
+    Int end = 0;
+};
+
+// An iterable-only value. `begin` gives the cursor's first state; `next`
+// advances it and yields the next element, false at the end. Implementations
+// must be immutable after construction.
+class IterSource {
+public:
+    virtual ~IterSource() = default;
+    virtual std::string_view type_name() const = 0;
+    virtual std::string to_string() const = 0;
+    virtual std::uint64_t begin() const = 0;
+    virtual bool next(std::uint64_t& state, Value& out) const = 0;
+};
+
+class Value {
+public:
+    Value() noexcept : type_(Type::Unit), i_(0) {}
+    Value(const Value& other) noexcept : type_(other.type_), i_(other.i_) {
+        if (is_heap()) ++p_->refs;
+    }
+    Value(Value&& other) noexcept : type_(other.type_), i_(other.i_) {
+        other.type_ = Type::Unit;
+        other.i_ = 0;
+    }
+    Value& operator=(const Value& other) noexcept {
+        if (other.is_heap()) ++other.p_->refs;
+        release();
+        type_ = other.type_;
+        i_ = other.i_;
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            release();
+            type_ = other.type_;
+            i_ = other.i_;
+            other.type_ = Type::Unit;
+            other.i_ = 0;
+        }
+        return *this;
+    }
+    ~Value() { release(); }
+
+    static Value unit() { return Value(); }
+    static Value boolean(bool b) {
+        Value v;
+        v.type_ = Type::Bool;
+        v.b_ = b;
+        return v;
+    }
+    static Value integer(Int i) {
+        Value v;
+        v.type_ = Type::Int;
+        v.i_ = i;
+        return v;
+    }
+    static Value floating(Float f) {
+        Value v;
+        v.type_ = Type::Float;
+        v.f_ = f;
+        return v;
+    }
+    static Value character(char32_t c) {
+        Value v;
+        v.type_ = Type::Char;
+        v.c_ = c;
+        return v;
+    }
+    static Value string(std::string s);
+    static Value string(std::string_view s) { return string(std::string(s)); }
+    static Value string(const char* s) { return string(std::string(s)); }
+    static Value array(Array a);
+    static Value map(Map m);
+    static Value blob(Blob b);
+    static Value range(Int start, Int end, bool inclusive);
+    static Value fn_ptr(FnPtr f);
+    static Value iterator(std::unique_ptr<const IterSource> source);
+    // A new shared cell holding `inner` (closure captures).
+    static Value shared(Value inner);
+
+    Type type() const { return type_; }
+    bool is_unit() const { return type_ == Type::Unit; }
+    bool is_bool() const { return type_ == Type::Bool; }
+    bool is_int() const { return type_ == Type::Int; }
+    bool is_float() const { return type_ == Type::Float; }
+    bool is_char() const { return type_ == Type::Char; }
+    bool is_string() const { return type_ == Type::String; }
+    bool is_array() const { return type_ == Type::Array; }
+    bool is_map() const { return type_ == Type::Map; }
+    bool is_blob() const { return type_ == Type::Blob; }
+    bool is_fn_ptr() const { return type_ == Type::FnPtr; }
+    bool is_range() const { return type_ == Type::Range || type_ == Type::RangeInclusive; }
+    bool is_shared() const { return type_ == Type::Shared; }
+    bool is_heap() const { return type_ >= Type::String; }
+
+    // Unchecked accessors: the kind must match.
+    bool as_bool() const { return b_; }
+    Int as_int() const { return i_; }
+    Float as_float() const { return f_; }
+    char32_t as_char() const { return c_; }
+    const std::string& as_string() const;
+    const Array& as_array() const;
+    const Map& as_map() const;
+    const Blob& as_blob() const;
+    const FnPtr& as_fn_ptr() const;
+    RangeValue as_range() const;
+    const IterSource& as_iterator() const;
+
+    // Mutable access; clones the heap object first when it is shared.
+    std::string& string_mut();
+    Array& array_mut();
+    Map& map_mut();
+    Blob& blob_mut();
+    FnPtr& fn_ptr_mut();
+
+    // Shared cells. `shared_inner` is the cell's value, written in place.
+    Value& shared_inner() const;
+    // The cell's borrow count: while a reference into the cell is lent out,
+    // other access is a data race.
+    std::uint32_t& shared_borrows() const;
+    // A copy with any shared cell at the top resolved to its value.
+    Value flatten() const { return type_ == Type::Shared ? shared_inner() : *this; }
+    // Identity of the heap object, for sharing tests.
+    const void* heap_identity() const { return is_heap() ? p_ : nullptr; }
+
+private:
+    void release() noexcept {
+        if (is_heap() && --p_->refs == 0) destroy(type_, p_);
+    }
+    static void destroy(Type type, HeapObject* object) noexcept;
+    void make_unique();
+
+    Type type_;
+    union {
+        bool b_;
+        Int i_;
+        Float f_;
+        char32_t c_;
+        HeapObject* p_;
+    };
+};
+
+// A function pointer: a function name with arguments curried in front. A
+// closure is a pointer to its generated function with the captured shared
+// cells curried first.
+struct FnPtr {
+    std::string name;
+    std::vector<Value> curry;
+};
+
+// The kind name that `type_of` reports.
+std::string_view type_name(const Value& value);
+std::string_view type_name(Type type);
+
+}  // namespace rhai

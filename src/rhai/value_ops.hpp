@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "rhai/value.hpp"
+
+// Comparison, identity and size of values.
+namespace rhai {
+
+enum class CompareOp : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge };
+
+// The built-in comparison: numbers across INT and FLOAT (floats with a
+// relative tolerance), strings with chars, units; different non-numeric kinds
+// compare unequal. Arrays and maps compare element-wise for Eq/Ne. Empty when
+// the kinds have no such comparison (e.g. `<` on arrays, `==` on pointers).
+std::optional<bool> compare_values(CompareOp op, const Value& a, const Value& b);
+bool compare_floats(CompareOp op, double x, double y);
+
+// `==` as `in`, `contains` and `index_of` use it; empty as above.
+std::optional<bool> values_equal(const Value& a, const Value& b);
+
+// Same kind and same value (switch cases): no numeric or string/char mixing,
+// floats by bits.
+bool values_identical(const Value& a, const Value& b);
+std::uint64_t hash_value(const Value& value);
+
+// The aggregate size of a value: elements of all arrays (and blob bytes),
+// entries of all maps and bytes of all strings at any depth, function pointer
+// arguments counted as array elements.
+struct DataSize {
+    std::uint64_t array = 0;
+    std::uint64_t map = 0;
+    std::uint64_t string = 0;
+};
+DataSize data_size(const Value& value);
+
+}  // namespace rhai
