@@ -8,6 +8,7 @@
 
 #include "content/registry.hpp"
 #include "core/error.hpp"
+#include "core/text.hpp"
 
 namespace content {
 
@@ -15,36 +16,8 @@ namespace {
 
 [[noreturn]] void fail(std::string message) { throw core::Error(std::move(message)); }
 
-// Unicode White_Space.
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// True when some character of the UTF-8 text is not white space, which is
-// when trimming both ends leaves something. A byte that does not start a
-// well-formed sequence counts as a character that is not white space.
-bool has_visible_character(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return true;
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return true;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (!is_white_space(c)) return true;
-        i += length;
-    }
-    return false;
-}
-
 void check_name(std::string_view name) {
-    if (name.size() > 128 || !has_visible_character(name)) fail("content name must contain 1–128 bytes");
+    if (name.size() > 128 || core::trim_white_space(name).empty()) fail("content name must contain 1–128 bytes");
 }
 
 void check_script(const std::optional<std::string>& script) {
