@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/enemy_library.hpp"
 #include "content/art.hpp"
 #include "content/content_id.hpp"
 
@@ -27,6 +28,9 @@ struct EnemyDef {
     std::optional<ContentId> drop;
     std::optional<Art> art;
     std::optional<std::string> script;
+    // The game's enemy record the definition was built from; only the base
+    // content sets it, and it has no JSON form.
+    std::optional<assets::LegacyEnemy> legacy;
 
     friend bool operator==(const EnemyDef&, const EnemyDef&) = default;
 };
