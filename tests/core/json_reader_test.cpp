@@ -159,6 +159,13 @@ TEST(JsonReader, NestingStopsAt127Levels) {
               "key must be a string at line 1 column 66");
 }
 
+std::string in_quotes(std::string_view body) {
+    std::string text(1, '"');
+    text += body;
+    text += '"';
+    return text;
+}
+
 TEST(JsonReader, LongStringsWithEscapesAndUtf8AcrossWordBoundaries) {
     // The scanner takes eight bytes at a time; put every kind of byte at
     // every offset of a word.
@@ -166,16 +173,16 @@ TEST(JsonReader, LongStringsWithEscapesAndUtf8AcrossWordBoundaries) {
     for (const auto& piece : pieces) {
         for (std::size_t pad = 0; pad < 9; ++pad) {
             std::string body = std::string(pad, 'x') + piece + std::string(9 - pad, 'y');
-            Value value = core::json::parse("\"" + body + "\"");
+            Value value = core::json::parse(in_quotes(body));
             ASSERT_TRUE(value.is_string()) << body;
             std::string decoded = *value.get_if<std::string>();
             EXPECT_EQ(decoded.substr(0, pad), std::string(pad, 'x'));
             EXPECT_EQ(decoded.substr(decoded.size() - (9 - pad)), std::string(9 - pad, 'y'));
         }
-        for (std::size_t pad = 0; pad < 9; ++pad) {
-            std::string bad = "\"" + std::string(pad, 'x') + "\x80" + std::string(9, 'y') + "\"";
-            EXPECT_EQ(error_of(bad), "invalid unicode code point at line 1 column " + std::to_string(pad + 12));
-        }
+    }
+    for (std::size_t pad = 0; pad < 9; ++pad) {
+        std::string bad = in_quotes(std::string(pad, 'x') + "\x80" + std::string(9, 'y'));
+        EXPECT_EQ(error_of(bad), "invalid unicode code point at line 1 column " + std::to_string(pad + 12));
     }
 }
 
