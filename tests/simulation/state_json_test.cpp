@@ -106,7 +106,7 @@ TEST(StateJson, WorldFieldsOfAFlownMission) {
     World world = fresh();
     world.end_timer = 60;
     world.objectives["tab\there \"quoted\""] = -3;
-    world.objectives[std::string("unit\x1f/sep")] = 4;
+    world.objectives[std::string("unit\x1f/sep\x7f\xc3\xa9")] = 4;
     world.sounds = {144};
     world.sound_events = {simulation::SoundEvent{144, 30, 130, 30, 10}};
     world.mod_sounds = {id("mod:boom")};
@@ -122,7 +122,7 @@ TEST(StateJson, WorldFieldsOfAFlownMission) {
     contains(R"("terrain_delays":[{"position":2,"frames":-1}])");
     contains(R"("end_timer":60,)");
     contains(R"("departure_delta":[-8,-4])");
-    contains(R"("objectives":{"tab\there \"quoted\"":-3,"unit\u001f/sep":4})");
+    contains("\"objectives\":{\"tab\\there \\\"quoted\\\"\":-3,\"unit\\u001f/sep\x7f\xc3\xa9\":4}");
     contains(R"("sounds":[144],"sound_events":[{"asset":144,"pan":30,"pitch":130,"volume":30,"priority":10}],)"
              R"("mod_sounds":["mod:boom"],"cooldowns":{"test:gun":3})");
 }
