@@ -28,16 +28,6 @@ namespace enemy_value = assets::enemy_value;
 constexpr std::int32_t ground_moving_left = 4;
 constexpr std::int32_t ground_moving_right = 5;
 
-// Interim: until definitions carry their library record, none is found.
-template <typename Definition>
-const assets::LegacyEnemy* game_record(const Definition& definition) {
-    if constexpr (requires { definition.legacy; }) {
-        return definition.legacy ? &*definition.legacy : nullptr;
-    } else {
-        return nullptr;
-    }
-}
-
 std::uint32_t count_of(const Inventory& inventory, const content::ContentId& item, std::uint32_t absent) {
     const auto found = inventory.find(item);
     return found == inventory.end() ? absent : found->second;
@@ -120,7 +110,7 @@ EntityId World::spawn(const content::ContentId& enemy_id, std::int32_t x, std::i
 
     // A game enemy carries its decoded library record; its values take over
     // where the game's rules differ.
-    const assets::LegacyEnemy* record = game_record(definition);
+    const assets::LegacyEnemy* record = definition.legacy ? &*definition.legacy : nullptr;
     const auto v = [record](std::size_t n) { return record->values[n]; };
     std::int32_t placed_x = x;
     enemy.sy = y;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "assets/enemy_library.hpp"
 #include "content/registry.hpp"
 #include "persistence/pilot.hpp"
 
@@ -67,6 +68,42 @@ inline content::Registry registry() {
         def.path = {{10, 20}, {30, 40}};
     });
     enemy("test:strip", [](content::EnemyDef& def) { def.art = png_art(16, 16); });
+
+    // Game enemies carry their library record.
+    namespace value = assets::enemy_value;
+    const auto game = [](content::EnemyDef& def, std::int32_t movement) {
+        assets::LegacyEnemy record;
+        record.values[value::movement] = movement;
+        record.values[value::animation_mode] = 2;
+        record.values[value::alternate_frames] = 3;
+        record.values[value::frames] = 5;
+        record.values[value::animation_timer] = 7;
+        record.values[value::countdown_base] = 50;
+        record.values[value::shots_per_burst] = 10;
+        record.values[value::shot_timer] = 3;
+        record.values[value::hit_points] = 100;
+        def.legacy = record;
+    };
+    enemy("test:game_left", [&](content::EnemyDef& def) {
+        game(def, 4);
+        def.art = catalog_art(500, 40, 24);
+        def.path = {{5, 10}};
+    });
+    enemy("test:game_right", [&](content::EnemyDef& def) {
+        game(def, 5);
+        def.ground = true;
+        def.legacy->values[value::animation_mode] = 1;
+        def.legacy->values[value::frames] = 0;
+    });
+    enemy("test:game_still", [&](content::EnemyDef& def) {
+        game(def, 0);
+        def.art = catalog_art(500, 40, 24);
+        def.path = {{0, -58}};  // from the path origin (x, 88) back to the spawn point
+    });
+    enemy("test:game_boss", [&](content::EnemyDef& def) {
+        game(def, 2);
+        def.boss = true;
+    });
 
     const auto weapon = [&](const char* text, std::optional<content::Art> art) {
         content::WeaponDef def;

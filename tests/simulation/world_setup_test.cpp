@@ -135,6 +135,42 @@ TEST(WorldSpawn, ContentEnemiesHeadAlongTheirPath) {
     EXPECT_EQ(*payload.at("y").get_if<std::int64_t>(), 10);
 }
 
+TEST(WorldSpawn, GameEnemiesTakeTheirRecord) {
+    const auto registry = simulation_test::registry();
+    World world = World::create(id("test:mission_3"), simulation_test::pilot(), registry);
+    world.spawn(id("test:game_left"), 100, 30, registry);
+    world.spawn(id("test:game_right"), 100, 30, registry);
+    world.spawn(id("test:game_still"), 100, 30, registry);
+
+    // Moved right by its width; the path starts at (x, 100 - height / 2).
+    const simulation::Enemy& left = world.enemies[0];
+    EXPECT_EQ(std::tuple(left.x, left.y, left.px, left.sx, left.sy), std::tuple(140, 30, 140, 140, 88));
+    simulation::LineMove line = simulation::LineMove::between(140, 30, 145, 98);
+    line.step();  // an aircraft steps at once
+    EXPECT_EQ(left.movement, line);
+    EXPECT_EQ(std::tuple(left.movement.x, left.movement.y), std::tuple(141, 31));
+    EXPECT_TRUE(left.animation_on);
+    EXPECT_EQ(std::tuple(left.animation_frames, left.frame_timer, left.countdown, left.shootcount, left.shootflag,
+                         left.energy_resistance),
+              std::tuple(3u, 7, 20, 10, 3, 6));
+    const auto& payload = *world.hook_events[1].payload.get_if<core::json::Object>();
+    EXPECT_EQ(*payload.at("x").get_if<std::int64_t>(), 140);
+    EXPECT_EQ(*payload.at("y").get_if<std::int64_t>(), 30);
+
+    // Moved left by its width; a ground enemy does not step.
+    const simulation::Enemy& right = world.enemies[1];
+    EXPECT_EQ(std::tuple(right.x, right.sx, right.sy), std::tuple(68, 68, 84));
+    EXPECT_EQ(right.movement, simulation::LineMove::between(68, 30, 68, 384));
+    EXPECT_FALSE(right.animation_on);
+    EXPECT_EQ(right.animation_frames, 1u);  // a frame count of 0 is raised to 1
+
+    // Even a zero-length first segment takes its step; `done` stays set.
+    const simulation::Enemy& still = world.enemies[2];
+    EXPECT_EQ(still.x, 100);
+    EXPECT_EQ(std::tuple(still.movement.x, still.movement.y, still.movement.remaining, still.movement.done),
+              std::tuple(101, 30, 0, true));
+}
+
 TEST(WorldSpawn, BossesAreEasedBelowDifficultyTwo) {
     const auto registry = simulation_test::registry();
     for (const auto& [difficulty, health] : {std::pair(0u, 51), std::pair(1u, 51), std::pair(2u, 101),
@@ -143,7 +179,10 @@ TEST(WorldSpawn, BossesAreEasedBelowDifficultyTwo) {
         pilot.difficulty = difficulty;
         World world = World::create(id("test:mission_3"), pilot, registry);
         world.spawn(id("test:boss"), 0, 0, registry);
+        world.spawn(id("test:game_boss"), 0, 0, registry);
         EXPECT_EQ(world.enemies[0].health, health) << "difficulty " << difficulty;
+        // A game boss also fires fewer volleys: 10 - (10 >> 2).
+        EXPECT_EQ(world.enemies[1].shootcount, difficulty < 2 ? 8 : 10) << "difficulty " << difficulty;
     }
 }
 
