@@ -515,11 +515,9 @@ ExprPtr Parser::parse_closure(std::uint32_t level) {
     if (tok_.kind == Tok::LBrace) {
         fn->body = parse_block(level);
     } else {
+        // The body is one statement: `|x| x + 1`, and also `|i| this += i`.
         auto block = std::make_unique<BlockStmt>(tok_.pos);
-        const std::uint64_t before = jumps_;
-        auto stmt = std::make_unique<ExprStmt>(tok_.pos, parse_expr(level));
-        stmt->guard = jumps_ != before;
-        block->body.push_back(std::move(stmt));
+        block->body.push_back(parse_expression_statement(level));
         fn->body = std::move(block);
     }
     no_pipe_ = saved;

@@ -27,7 +27,17 @@ const Case kValueCases[] = {
     {"A09", R"x(let s = "hello"; [s[1], s[-1], s[-4], s[1..3], s[1..=3], s[..2], s[1..-1], s[0..18]])x",
      R"x(['e', 'o', 'e', "el", "ell", "he", "ell", "hello"])x"},
     {"A10", R"x(let s = "hello"; s[1] = 'i'; s[3..] = "xyz"; s)x", R"x("hilxyz")x"},
+    {"A11", R"x(let s = "hello"; [s.len, len(s), pop("hello", 3), pop("hello", 10)])x", R"x([5, 5, "llo", "hello"])x"},
+    {"A12", "let a = [1, 2, 3]; [a[0], a[-1], a[-3], extract(a, 1, 10), extract(a, -99, 2), extract(a, 99, 1)]",
+     "[1, 3, 1, [2, 3], [1, 2], []]"},
+    {"A13", "let a = [1, 2, 3]; a.insert(-2, 4); a.insert(999, 5); a.insert(-999, 0); a", "[0, 1, 4, 2, 3, 5]"},
     {"A14", "let a = [1, 2, 3]; a += [4, 5]; a += 6; a", "[1, 2, 3, 4, 5, 6]"},
+    {"A15", "let a = [1, 2, 3]; pad(a, 5, 42); a", "[1, 2, 3, 42, 42]"},
+    {"A16", "let a = [1, 2, 3]; a.for_each(|i| this += i); [a, [1].map(|| this + 41), [1, 2, 3].filter(|v| v > 2)]",
+     "[[1, 3, 5], [42], [3]]"},
+    {"A17",
+     R"x(let m = #{a: 1, b: 2, c: 3}; let c = m.remove("c"); let n = #{a: 1, b: 2, c: 3}; n += #{b: 42, d: 9}; [m.len() + c, n.len() + n.b])x",
+     "[5, 46]"},
     {"A18", R"x(let m = #{a: 42}; [m.b, m.len, m.len(), "a" in m, "z" in m])x", "[(), (), 1, true, false]"},
     {"A19",
      "let x = 42; [switch 3 { 1 => (), 2 => 'a', 42 => true, _ => 123 }, switch x { 1 | 2 | 3 | 5..50 | 'x' | true => "
@@ -44,6 +54,9 @@ const Case kValueCases[] = {
      "let x = 0; let r = while x < 10 { x += 1; if x > 5 { break x * 2; } if x > 3 { continue; } x += 3; }; [r, do { "
      "break 42; } while false]",
      "[12, 42]"},
+    {"A24",
+     "let s = 0; for v in range(10, 1, -2) { s += v; } let t = 0; for (v, i) in [1, 2, 3, 4, 5] { t += v * (i + 1); } [s, t]",
+     "[30, 55]"},
     {"A25",
      "fn add(x, n) { x + n } fn inc(n) { this += n; } fn early() { return 4; 5 } let a = 40; let r = add(a, 2); let b = "
      "40; b.inc(2); [a, r, b, early()]",
@@ -58,6 +71,8 @@ const Case kValueCases[] = {
     {"A30", "let x = 1 + if true { 42 } else { 123 } / 2; let y = 123; `x = ${x} and y = ${y}.`", R"x("x = 22 and y = 123.")x"},
     {"A31", "fn tri(n) { if n <= 1 { 0 } else { n + tri(n - 1) } } tri(6)", "20"},
     {"B08 ||", "let x = true; x || { throw; }", "true"},
+    {"C04 float", "sqrt(16.0)", "4.0"},
+    {"C05", "let s = \"x\"; s.pad(16384, '.'); s.len", "16384"},
     {"C09", R"x(print("hi"); debug(1); 5)x", "5"},
     {"C10 within", "fn deep(n) { if n == 0 { 0 } else { 1 + deep(n - 1) } } deep(20)", "20"},
     {"filter", "[1, 2, 3].filter(|v| v > 2)", "[3]"},
@@ -99,6 +114,7 @@ struct FailureCase {
 const FailureCase kFailureCases[] = {
     {"B01", "let a = [1, 2, 3]; a[3]", ErrorKind::ArrayBounds, "Array index 3 out of bounds: only 3 elements in array"},
     {"B02", "9223372036854775807 + 1", ErrorKind::Arithmetic, "Addition overflow: 9223372036854775807 + 1"},
+    {"B03", "abs(-9223372036854775808)", ErrorKind::Arithmetic, "Negation overflow: --9223372036854775808"},
     {"B04", "const k = 123; k = 42;", ErrorKind::Parse, "Cannot assign to constant k"},
     {"B05", "const k = [1, 2, 3]; k[2] = 42;", ErrorKind::ConstantModified, "Cannot modify constant k"},
     {"B06", "let x = 0; break;", ErrorKind::Parse, "Break statement should only be used inside a loop"},
@@ -107,7 +123,11 @@ const FailureCase kFailureCases[] = {
     {"C01", R"x(eval("1"))x", ErrorKind::Parse, "reserved keyword 'eval' is disabled"},
     {"C02", R"x(import "x" as y;)x", ErrorKind::Parse, "'import' is a reserved keyword"},
     {"C03", "exit()", ErrorKind::FunctionNotFound, "Function not found: exit ()"},
+    {"C04", "sqrt(16)", ErrorKind::FunctionNotFound, "Function not found: sqrt (i64)"},
+    {"C06", "let s = \"x\"; s.pad(16385, '.'); s.len", ErrorKind::DataTooLarge, "Length of string too large"},
     {"C07", "let a = []; for i in 0..4097 { a.push(i); } a.len()", ErrorKind::DataTooLarge, "Size of array/BLOB too large"},
+    {"C08", "let a = [\"x\"]; a[0].pad(10000, '.'); let b = a[0]; let c = [a[0], b]; c.len()", ErrorKind::DataTooLarge,
+     "Length of string too large"},
     {"C10", "fn deep(n) { if n == 0 { 0 } else { 1 + deep(n - 1) } } deep(40)", ErrorKind::StackOverflow, "Stack overflow"},
 };
 

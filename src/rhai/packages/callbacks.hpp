@@ -1,22 +1,29 @@
 #pragma once
 
+#include <initializer_list>
+#include <span>
+
 #include "rhai/engine.hpp"
 
-// Calling the closures that array and map functions take: with no
-// parameters the element is bound to `this`; with one it is the argument; with
-// two the index (or the value) follows.
+// Calling the closures that array and map functions take. A callback may
+// declare every argument the function offers, or leave out the trailing extra
+// one (an index); when it declares one fewer still, the item at `this_at` is
+// bound to `this` instead of being passed.
 namespace rhai::packages {
 
-inline Value call_with_item(CallContext& ctx, const FnPtr& fn, Value& item, Value second) {
-    if (ctx.can_call(fn, 2)) {
-        Value args[2] = {item, std::move(second)};
-        return ctx.call(fn, args);
-    }
-    if (ctx.can_call(fn, 1)) {
-        Value args[1] = {item};
-        return ctx.call(fn, args);
-    }
-    return ctx.call(fn, {}, &item);
-}
+struct Callback {
+    CallContext& ctx;
+    const FnPtr& fn;
+
+    // `args` are consumed. `extra` is passed last when the callback takes it.
+    Value operator()(std::span<Value> args, const Value* extra = nullptr, int this_at = -1) const;
+
+    // An element with `this` bound to it (by reference) and the index as the
+    // optional argument: the form of `for_each`.
+    Value on_element(Value& element, Int index) const;
+};
+
+// A callback's answer to a yes/no question: anything but `true` is no.
+inline bool truthy(const Value& v) { return v.is_bool() && v.as_bool(); }
 
 }  // namespace rhai::packages

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "rhai/engine.hpp"
 
 // The standard function packages. Each adds its functions to an engine; the
@@ -19,5 +21,12 @@ void register_more_string(Engine& engine);
 
 // All ten, in the order above.
 void register_standard(Engine& engine);
+
+// A one-argument function callable both as `f(x)`/`x.f()` and as the
+// property `x.f`.
+inline void register_method_property(Engine& engine, std::string_view name, TypeMask receiver, NativeFn fn) {
+    engine.register_fn(std::string(name), {receiver}, fn);
+    engine.register_getter(name, receiver, fn);
+}
 
 }  // namespace rhai::packages

@@ -2,6 +2,8 @@
 
 namespace rhai::packages {
 
+// Registration order matters where packages overload one name for the same
+// kinds: a later registration replaces an earlier one.
 void register_standard(Engine& engine) {
     register_arithmetic(engine);
     register_basic_string(engine);

@@ -1,0 +1,42 @@
+#include "script_cases.hpp"
+
+namespace rhai::testing {
+namespace {
+
+TEST(MapPackage, EntriesInKeyOrder) {
+    const ValueCase cases[] = {
+        {"let m = #{b: 2, a: 1, \"Z\": 0}; [m.keys(), m.values(), m.len(), len(m), m.is_empty(), #{}.is_empty()]",
+         "[[\"Z\", \"a\", \"b\"], [0, 1, 2], 3, 3, false, true]"},
+        {"let m = #{a: 1}; [m.get(\"a\"), m.get(\"b\"), m.contains(\"a\"), \"b\" in m, m.len]", "[1, (), true, false, ()]"},
+        {"let m = #{a: 1}; m.set(\"b\", 2); m.set(\"a\", 3); [m, m.remove(\"a\"), m.remove(\"q\"), m]", "[#{a: 3, b: 2}, 3, (), #{b: 2}]"},
+        {"let m = #{a: 1, b: 2}; m.mixin(#{b: 3, c: 4}); m", "#{a: 1, b: 3, c: 4}"},
+        {"let m = #{a: 1, b: 2}; m.fill_with(#{b: 3, c: 4}); m", "#{a: 1, b: 2, c: 4}"},
+        {"let m = #{a: 1}; let n = m + #{a: 2, z: 0}; m.clear(); [m, n]", "[#{}, #{a: 2, z: 0}]"},
+        {"[#{a: 1, b: [2]} == #{b: [2], a: 1}, #{a: 1} != #{a: 1.0}, #{a: 1} == #{a: 1, b: ()}]", "[true, false, false]"},
+    };
+    expect_values(cases);
+}
+
+// Callbacks take (key, value), or (key) with the value as `this`.
+TEST(MapPackage, Callbacks) {
+    const ValueCase cases[] = {
+        {"let m = #{a: 1, b: 2}; [m.map(|k, v| k + v), m.map(|k| this * 10), m.filter(|k, v| v > 1), m.filter(|k| k == \"a\")]",
+         "[#{a: \"a1\", b: \"b2\"}, #{a: 10, b: 20}, #{b: 2}, #{a: 1}]"},
+        {"let m = #{a: 1, b: 2, c: 3}; let d = m.drain(|k, v| v > 1); [m, d]", "[#{a: 1}, #{b: 2, c: 3}]"},
+        {"let m = #{a: 1, b: 2, c: 3}; let r = m.retain(|k| this > 1); [m, r]", "[#{b: 2, c: 3}, #{a: 1}]"},
+        {"let order = []; #{b: 1, a: 2}.map(|k, v| { order.push(k); v }); order", "[\"a\", \"b\"]"},
+    };
+    expect_values(cases);
+}
+
+TEST(MapPackage, JsonText) {
+    const ValueCase cases[] = {
+        {"#{b: [1, \"x\"], a: (), c: #{d: 1.5, e: true}, \"q\\\"\": 'c'}.to_json()",
+         R"x("{\"a\":null,\"b\":[1, \"x\"],\"c\":{\"d\":1.5,\"e\":true},\"q\\\"\":c}")x"},
+        {"#{}.to_json()", "\"{}\""},
+    };
+    expect_values(cases);
+}
+
+}  // namespace
+}  // namespace rhai::testing

@@ -1,0 +1,82 @@
+#include "script_cases.hpp"
+
+namespace rhai::testing {
+namespace {
+
+TEST(StringPackage, PositionsCountCharactersNotBytes) {
+    const ValueCase cases[] = {
+        {R"x(let s = "héllo"; [s.len, s.bytes, len(s), s.is_empty, "".is_empty])x", "[5, 6, 5, false, true]"},
+        {R"x(let s = "héllo"; [s.get(1), s.get(-1), s.get(5), s.get(-6)])x", "['é', 'o', (), ()]"},
+        {R"x(let s = "héllo"; s.set(1, 'e'); s.set(9, 'x'); s)x", R"x("hello")x"},
+        {R"x("héllo".to_chars())x", "['h', 'é', 'l', 'l', 'o']"},
+        {R"x(let s = "aéb"; [s.index_of('b'), s.index_of("éb"), s.index_of('z'), s.index_of('a', -1), s.index_of('b', 3), s.index_of('a', -9)])x",
+         "[2, 1, -1, -1, -1, 0]"},
+        {R"x(let s = "héllo"; [s.sub_string(1, 3), s.sub_string(-2), s.sub_string(3), s.sub_string(2, 0), s.sub_string(9), s.sub_string(1..=2), s.sub_string(-99, 2)])x",
+         R"x(["éll", "lo", "lo", "", "", "él", "hé"])x"},
+        {R"x(let s = "héllo"; s.crop(1, 2); let t = "héllo"; t.crop(-2); let u = "héllo"; u.crop(2..9); [s, t, u])x", R"x(["él", "lo", "llo"])x"},
+        {R"x(let s = "héllo"; s.truncate(2); let t = "abc"; t.truncate(0); [s, t])x", R"x(["hé", ""])x"},
+        {R"x(let s = "héllo"; let p = s.pop(); let q = s.pop(2); let r = "ab".pop(0); let e = ""; [p, q, r, s, e.pop()])x", R"x(['o', "ll", "", "hé", ()])x"},
+    };
+    expect_values(cases);
+}
+
+TEST(StringPackage, SearchSplitAndReplace) {
+    const ValueCase cases[] = {
+        {R"x(let s = "hello"; [s.contains("ell"), s.contains('z'), 'e' in s, "lo" in s, s.starts_with('h'), s.ends_with("lo"), s.starts_with("x")])x",
+         "[true, false, true, true, true, true, false]"},
+        {R"x(["a,b,,c".split(","), "a,b,c".split(',', 2), "a,b,c".split(",", 0), "".split(","), "abc".split("")])x",
+         R"x([["a", "b", "", "c"], ["a", "b,c"], ["a,b,c"], [""], ["", "a", "b", "c", ""]])x"},
+        {R"x(["a,b,c".split_rev(","), "a,b,c".split_rev(',', 2), "aaa".split_rev("aa")])x", R"x([["c", "b", "a"], ["c", "a,b"], ["", "a"]])x"},
+        {R"x([" a \t b\n".split(), "héllo".split(2), "hello".split(-2), "hello".split(0), "hi".split(-9)])x",
+         R"x([["a", "b"], ["hé", "llo"], ["hel", "lo"], ["hello", ""], ["", "hi"]])x"},
+        {R"x(let s = "hello"; s.replace("l", "LL"); let t = "hello"; t.replace('l', 'x'); let u = "ab"; u.replace("", "-"); let v = "abc"; v.replace('b', "") ; [s, t, u, v])x",
+         R"x(["heLLLLo", "hexxo", "-a-b-", "ac"])x"},
+        {R"x(let s = "banana"; s.remove("an"); let t = "banana"; t.remove('a'); [s, t])x", R"x(["ba", "bnn"])x"},
+        {R"x(let s = " \u00A0 hi there \n"; s.trim(); s)x", R"x("hi there")x"},
+    };
+    expect_values(cases);
+}
+
+TEST(StringPackage, CaseAndOrdering) {
+    const ValueCase cases[] = {
+        {R"x(["Hello, World".to_upper(), "ÀÉÎ ΣΑΣ Жук".to_lower(), 'q'.to_upper(), 'ß'.to_upper()])x", R"x(["HELLO, WORLD", "àéî σασ жук", 'Q', 'ß'])x"},
+        {R"x(let s = "abc"; s.make_upper(); let c = 'Ä'; c.make_lower(); [s, c])x", R"x(["ABC", 'ä'])x"},
+        {R"x([max("apple", "banana"), min("apple", "banana"), max('a', 'b'), min("b", "B")])x", R"x(["banana", "apple", 'b', "B"])x"},
+    };
+    expect_values(cases);
+}
+
+TEST(StringPackage, GrowthAndConversion) {
+    const ValueCase cases[] = {
+        {R"x(let s = "ab"; s.pad(5, '.'); let t = "ab"; t.pad(7, "xyz"); let u = "abc"; u.pad(2, '.'); [s, t, u])x", R"x(["ab...", "abxyzxy", "abc"])x"},
+        {R"x(let s = "n="; s.append(4); s.append([1, 'c']); s.append(()); s)x", R"x("n=4[1, c]")x"},
+        {R"x(["x" + [1, "a"], #{a: 1} + "!", 1.5 + "s", "s" + (), "ab".to_blob() + "c", "s" + "ab".to_blob()])x",
+         R"x(["x[1, \"a\"]", "#{\"a\": 1}!", "1.5s", "s", "abc", "sab"])x"},
+        {R"x([to_string(()), to_debug(()), to_string("q"), to_debug("q\n"), 1.5.to_string(), [1.0].to_string()])x",
+         R"x(["", "()", "q", "\"q\\n\"", "1.5", "[1.0]"])x"},
+        {R"x([255.to_hex(), (-1).to_hex(), 8.to_octal(), 5.to_binary(), 'A'.to_int(), 'é'.to_int()])x",
+         R"x(["ff", "ffffffffffffffff", "10", "101", 65, 233])x"},
+    };
+    expect_values(cases);
+}
+
+// Growth is refused before it happens, so a huge request fails quickly
+// instead of allocating.
+TEST(StringPackage, GrowthStopsAtTheStringLimit) {
+    const ErrorCase cases[] = {
+        {R"x(let s = "x"; s.pad(16385, '.'); s)x", ErrorKind::DataTooLarge, "Length of string too large"},
+        {R"x(let s = "x"; s.pad(9223372036854775807, "ab"); s)x", ErrorKind::DataTooLarge, "Length of string too large"},
+        {R"x(let s = "x"; s.pad(9000, 'é'); s)x", ErrorKind::DataTooLarge, "Length of string too large"},
+        {R"x(let s = ""; s.pad(10000, "ab"); s.replace("a", "xyz"); s)x", ErrorKind::DataTooLarge,
+         "Length of string too large"},
+        {R"x(let s = ""; s.pad(5000, "abcd"); s.replace("", "xyz"); s)x", ErrorKind::DataTooLarge, "Length of string too large"},
+        {R"x(let s = ""; s.pad(9000, "a"); s.append(s); s)x", ErrorKind::DataTooLarge, "Length of string too large"},
+        {R"x(let s = ""; s.pad(9000, "a"); s + s)x", ErrorKind::DataTooLarge, "Length of string too large"},
+    };
+    expect_errors(cases);
+    const ValueCase fits[] = {{R"x(let s = "x"; s.pad(16384, '.'); s.len)x", "16384"}};
+    expect_values(fits);
+}
+
+}  // namespace
+}  // namespace rhai::testing
