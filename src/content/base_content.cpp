@@ -195,24 +195,28 @@ std::optional<EnemyDef> enemy_from(const assets::Catalog& catalog, const Content
     } catch (const core::Error&) {
         return std::nullopt;  // an enemy without a usable picture is left out
     }
+    namespace value = assets::enemy_value;
     const auto& v = record.values;
     EnemyDef enemy;
     enemy.id = std::move(id);
     enemy.name = record.name;
-    enemy.health = std::max(v[13], 1);
-    enemy.speed = std::clamp(v[18], 0, 128);
-    enemy.reward = static_cast<std::uint32_t>(std::max(v[14], 0));
-    enemy.ground = v[21] >= 3;
-    enemy.boss = v[12] != 0;
-    enemy.cooldown = static_cast<std::uint32_t>(std::max(v[3], 1));
-    const std::size_t points = v[19] <= 0 ? 0 : std::min<std::size_t>({static_cast<std::size_t>(v[19]),
-                                                                       record.path_x.size(), record.path_y.size()});
+    enemy.health = std::max(v[value::hit_points], 1);
+    enemy.speed = std::clamp(v[value::speed], 0, 128);
+    enemy.reward = static_cast<std::uint32_t>(std::max(v[value::reward], 0));
+    enemy.ground = v[value::movement] >= 3;
+    enemy.boss = v[value::boss] != 0;
+    enemy.cooldown = static_cast<std::uint32_t>(std::max(v[value::burst_interval], 1));
+    const std::int32_t path_points = v[value::path_points];
+    const std::size_t points =
+        path_points <= 0 ? 0
+                         : std::min({static_cast<std::size_t>(path_points), record.path_x.size(), record.path_y.size()});
     for (std::size_t k = 0; k < points; ++k) enemy.path.push_back({record.path_x[k], record.path_y[k]});
-    enemy.repeat = v[21] == 0;
-    if (v[22] > 0) enemy.weapon = id_of("base:enemy_bullet");
-    enemy.drop = drop_of(pack, v[1]);
+    enemy.repeat = v[value::movement] == 0;
+    if (v[value::guns] > 0) enemy.weapon = id_of("base:enemy_bullet");
+    enemy.drop = drop_of(pack, v[value::drop]);
     enemy.art = catalog_art(*asset, static_cast<std::uint32_t>(picture->width),
-                            static_cast<std::uint32_t>(picture->height), static_cast<std::uint32_t>(std::max(v[7], 1)));
+                            static_cast<std::uint32_t>(picture->height),
+                            static_cast<std::uint32_t>(std::max(v[value::frames], 1)));
     enemy.legacy = record;
     return enemy;
 }

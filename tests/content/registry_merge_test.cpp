@@ -13,50 +13,27 @@ using content::ContentId;
 using content::ContentPack;
 using content::Registry;
 
-content::WeaponDef weapon(const char* id, int damage = 1) {
-    content::WeaponDef def;
+// A definition of any kind with just an id and a name; merging looks at no
+// other field.
+template <typename Def>
+Def named(const char* id) {
+    Def def;
     def.id = ContentId(id);
-    def.name = "Weapon";
+    def.name = "Thing";
+    return def;
+}
+
+content::WeaponDef weapon(const char* id, int damage = 1) {
+    auto def = named<content::WeaponDef>(id);
     def.damage = damage;
     return def;
 }
 
-content::ItemDef item(const char* id) {
-    content::ItemDef def;
-    def.id = ContentId(id);
-    def.name = "Item";
-    return def;
-}
-
-content::SoundDef sound(const char* id) {
-    content::SoundDef def;
-    def.id = ContentId(id);
-    def.name = "Sound";
-    def.file = "a.wav";
-    return def;
-}
-
-content::MusicDef music(const char* id) {
-    content::MusicDef def;
-    def.id = ContentId(id);
-    def.name = "Music";
-    def.file = "a.mus";
-    return def;
-}
-
-content::EnemyDef enemy(const char* id) {
-    content::EnemyDef def;
-    def.id = ContentId(id);
-    def.name = "Drone";
-    return def;
-}
-
-content::CampaignDef campaign(const char* id) {
-    content::CampaignDef def;
-    def.id = ContentId(id);
-    def.name = "Campaign";
-    return def;
-}
+const auto item = named<content::ItemDef>;
+const auto sound = named<content::SoundDef>;
+const auto music = named<content::MusicDef>;
+const auto enemy = named<content::EnemyDef>;
+const auto campaign = named<content::CampaignDef>;
 
 // A registry with base content and one earlier mod, so failures have
 // something to leave untouched.
@@ -187,7 +164,7 @@ TEST(RegistryApply, AddsNewDefinitionsWithOwners) {
     pack.sounds = {sound("mod:beep")};
     pack.items = {item("mod:gem")};
     registry.apply(std::move(pack), "mod");
-    EXPECT_EQ(registry.music.at(ContentId("mod:theme")).file, "a.mus");
+    EXPECT_EQ(registry.music.at(ContentId("mod:theme")).id, ContentId("mod:theme"));
     EXPECT_TRUE(registry.sounds.contains(ContentId("mod:beep")));
     EXPECT_TRUE(registry.items.contains(ContentId("mod:gem")));
     EXPECT_EQ(registry.owners.at(ContentId("mod:gem")), "mod");
