@@ -3,10 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include <fmt/format.h>
+
+#include "core/json_codec.hpp"
 
 namespace content {
 
@@ -21,6 +24,11 @@ struct Art {
     std::uint32_t logical_height = 0;
     std::uint32_t frames = 1;
     bool nearest = false;
+
+    // Appends the compact JSON text: every member in declaration order, absent
+    // values as null, no whitespace. Cache keys compare and hash these bytes.
+    void serialize(std::string& out) const;
+    std::string to_json() const;
 
     friend bool operator==(const Art&, const Art&) = default;
 };
@@ -60,7 +68,58 @@ constexpr std::string_view variant_name(WeaponBehavior value) {
     return names[static_cast<std::size_t>(value)];
 }
 
+// Artwork placed at a point, as the flight view lists it for its cache key.
+struct PlacedArt {
+    const Art* art;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// Appends [[art,x,y],...] in compact JSON to `out`.
+void write_placed_art_list_json(std::string& out, std::span<const PlacedArt> placed);
+
 }  // namespace content
+
+template <>
+struct core::json::Record<content::Art> {
+    using Art = content::Art;
+    static constexpr std::string_view name = "Art";
+    static constexpr auto fields = std::tuple{
+        defaulted("asset", &Art::asset),
+        defaulted("png", &Art::png),
+        defaulted("hd_png", &Art::hd_png),
+        required("logical_width", &Art::logical_width),
+        required("logical_height", &Art::logical_height),
+        defaulted("frames", &Art::frames),
+        defaulted("nearest", &Art::nearest),
+    };
+};
+
+template <>
+struct core::json::Enum<content::Target> {
+    static constexpr auto names = content::target_names;
+};
+
+template <>
+struct core::json::Enum<content::WeaponBehavior> {
+    static constexpr auto names = content::weapon_behavior_names;
+};
+
+// A point is the pair [x, y]: exactly two signed 32-bit integers.
+template <>
+struct core::json::Codec<content::Point> {
+    static void read(Reader& reader, content::Point& out) {
+        std::pair<std::int32_t, std::int32_t> pair;
+        Codec<std::pair<std::int32_t, std::int32_t>>::read(reader, pair);
+        out = content::Point{pair.first, pair.second};
+    }
+    static void write(Writer& writer, const content::Point& point) {
+        writer.begin_array();
+        writer.integer(point.x);
+        writer.integer(point.y);
+        writer.end_array();
+    }
+};
 
 template <>
 struct fmt::formatter<content::Target> : fmt::formatter<fmt::string_view> {

@@ -16,7 +16,24 @@ struct CampaignDef {
     std::optional<Art> art;
     std::vector<ContentId> missions;
 
+    // The free-form value of every field; the record read from a JSON
+    // object or from the array of its values.
+    core::json::Value serialize() const;
+    static CampaignDef deserialize(core::json::Reader& reader);
+
     friend bool operator==(const CampaignDef&, const CampaignDef&) = default;
 };
 
 }  // namespace content
+
+template <>
+struct core::json::Record<content::CampaignDef> {
+    using R = content::CampaignDef;
+    static constexpr std::string_view name = "CampaignDef";
+    static constexpr auto fields = std::tuple{
+        required("id", &R::id),
+        required("name", &R::name),
+        defaulted("art", &R::art),
+        required("missions", &R::missions),
+    };
+};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "content/campaign.hpp"
@@ -25,7 +26,28 @@ struct ContentPack {
     // Existing ids this pack replaces; order and repeats mean nothing.
     std::vector<ContentId> overrides;
 
+    // Reads a whole content file: one JSON value and only whitespace after
+    // it. Errors end in " at line {} column {}".
+    static ContentPack from_json(std::string_view text);
+    static ContentPack deserialize(core::json::Reader& reader);
+
     friend bool operator==(const ContentPack&, const ContentPack&) = default;
 };
 
 }  // namespace content
+
+template <>
+struct core::json::Record<content::ContentPack> {
+    using R = content::ContentPack;
+    static constexpr std::string_view name = "ContentPack";
+    static constexpr auto fields = std::tuple{
+        defaulted("music", &R::music),
+        defaulted("sounds", &R::sounds),
+        defaulted("weapons", &R::weapons),
+        defaulted("items", &R::items),
+        defaulted("enemies", &R::enemies),
+        defaulted("missions", &R::missions),
+        defaulted("campaigns", &R::campaigns),
+        defaulted("overrides", &R::overrides),
+    };
+};

@@ -32,7 +32,34 @@ struct EnemyDef {
     // content sets it, and it has no JSON form.
     std::optional<assets::LegacyEnemy> legacy;
 
+    // The free-form value of every field; the record read from a JSON
+    // object or from the array of its values.
+    core::json::Value serialize() const;
+    static EnemyDef deserialize(core::json::Reader& reader);
+
     friend bool operator==(const EnemyDef&, const EnemyDef&) = default;
 };
 
 }  // namespace content
+
+template <>
+struct core::json::Record<content::EnemyDef> {
+    using R = content::EnemyDef;
+    static constexpr std::string_view name = "EnemyDef";
+    static constexpr auto fields = std::tuple{
+        required("id", &R::id),
+        required("name", &R::name),
+        defaulted("health", &R::health),
+        defaulted("speed", &R::speed),
+        defaulted("reward", &R::reward),
+        defaulted("ground", &R::ground),
+        defaulted("boss", &R::boss),
+        defaulted("cooldown", &R::cooldown),
+        defaulted("path", &R::path),
+        defaulted("repeat", &R::repeat),
+        defaulted("weapon", &R::weapon),
+        defaulted("drop", &R::drop),
+        defaulted("art", &R::art),
+        defaulted("script", &R::script),
+    };
+};

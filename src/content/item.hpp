@@ -32,7 +32,34 @@ struct ItemDef {
     // Credits that one unit sells for.
     std::uint32_t resale_price() const;
 
+    // The free-form value of every field; the record read from a JSON
+    // object or from the array of its values.
+    core::json::Value serialize() const;
+    static ItemDef deserialize(core::json::Reader& reader);
+
     friend bool operator==(const ItemDef&, const ItemDef&) = default;
 };
 
 }  // namespace content
+
+template <>
+struct core::json::Record<content::ItemDef> {
+    using R = content::ItemDef;
+    static constexpr std::string_view name = "ItemDef";
+    static constexpr auto fields = std::tuple{
+        required("id", &R::id),
+        required("name", &R::name),
+        defaulted("description", &R::description),
+        required("price", &R::price),
+        defaulted("max_count", &R::max_count),
+        defaulted("initial_count", &R::initial_count),
+        defaulted("weapon", &R::weapon),
+        defaulted("shield", &R::shield),
+        defaulted("credits", &R::credits),
+        defaulted("consumable", &R::consumable),
+        defaulted("special", &R::special),
+        defaulted("art", &R::art),
+        defaulted("script", &R::script),
+        defaulted("legacy", &R::legacy),
+    };
+};

@@ -19,6 +19,11 @@ struct SoundDef {
     std::int32_t pitch = 128;
     std::uint32_t priority = 1;
 
+    // The free-form value of every field; the record read from a JSON
+    // object or from the array of its values.
+    core::json::Value serialize() const;
+    static SoundDef deserialize(core::json::Reader& reader);
+
     friend bool operator==(const SoundDef&, const SoundDef&) = default;
 };
 
@@ -30,7 +35,39 @@ struct MusicDef {
     std::string file;
     bool looping = true;
 
+    // The free-form value of every field; the record read from a JSON
+    // object or from the array of its values.
+    core::json::Value serialize() const;
+    static MusicDef deserialize(core::json::Reader& reader);
+
     friend bool operator==(const MusicDef&, const MusicDef&) = default;
 };
 
 }  // namespace content
+
+template <>
+struct core::json::Record<content::SoundDef> {
+    using R = content::SoundDef;
+    static constexpr std::string_view name = "SoundDef";
+    static constexpr auto fields = std::tuple{
+        required("id", &R::id),
+        required("name", &R::name),
+        required("file", &R::file),
+        defaulted("volume", &R::volume),
+        defaulted("pan", &R::pan),
+        defaulted("pitch", &R::pitch),
+        defaulted("priority", &R::priority),
+    };
+};
+
+template <>
+struct core::json::Record<content::MusicDef> {
+    using R = content::MusicDef;
+    static constexpr std::string_view name = "MusicDef";
+    static constexpr auto fields = std::tuple{
+        required("id", &R::id),
+        required("name", &R::name),
+        required("file", &R::file),
+        defaulted("looping", &R::looping),
+    };
+};

@@ -25,7 +25,31 @@ struct WeaponDef {
     // The game's weapon number.
     std::optional<std::uint32_t> legacy;
 
+    // The free-form value of every field; the record read from a JSON
+    // object or from the array of its values.
+    core::json::Value serialize() const;
+    static WeaponDef deserialize(core::json::Reader& reader);
+
     friend bool operator==(const WeaponDef&, const WeaponDef&) = default;
 };
 
 }  // namespace content
+
+template <>
+struct core::json::Record<content::WeaponDef> {
+    using R = content::WeaponDef;
+    static constexpr std::string_view name = "WeaponDef";
+    static constexpr auto fields = std::tuple{
+        required("id", &R::id),
+        required("name", &R::name),
+        required("damage", &R::damage),
+        required("speed", &R::speed),
+        required("cooldown", &R::cooldown),
+        required("behavior", &R::behavior),
+        required("target", &R::target),
+        defaulted("art", &R::art),
+        defaulted("offsets", &R::offsets),
+        defaulted("script", &R::script),
+        defaulted("legacy", &R::legacy),
+    };
+};

@@ -1,1 +1,0 @@
-#include "content/content_pack.hpp"
