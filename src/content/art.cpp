@@ -1,5 +1,7 @@
 #include "content/art.hpp"
 
+#include "content/record_json.hpp"
+
 namespace content {
 
 void Art::serialize(std::string& out) const {

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "core/json_codec.hpp"
+#include "core/json_value.hpp"
 
 namespace content {
 
@@ -79,47 +79,6 @@ struct PlacedArt {
 void write_placed_art_list_json(std::string& out, std::span<const PlacedArt> placed);
 
 }  // namespace content
-
-template <>
-struct core::json::Record<content::Art> {
-    using Art = content::Art;
-    static constexpr std::string_view name = "Art";
-    static constexpr auto fields = std::tuple{
-        defaulted("asset", &Art::asset),
-        defaulted("png", &Art::png),
-        defaulted("hd_png", &Art::hd_png),
-        required("logical_width", &Art::logical_width),
-        required("logical_height", &Art::logical_height),
-        defaulted("frames", &Art::frames),
-        defaulted("nearest", &Art::nearest),
-    };
-};
-
-template <>
-struct core::json::Enum<content::Target> {
-    static constexpr auto names = content::target_names;
-};
-
-template <>
-struct core::json::Enum<content::WeaponBehavior> {
-    static constexpr auto names = content::weapon_behavior_names;
-};
-
-// A point is the pair [x, y]: exactly two signed 32-bit integers.
-template <>
-struct core::json::Codec<content::Point> {
-    static void read(Reader& reader, content::Point& out) {
-        std::pair<std::int32_t, std::int32_t> pair;
-        Codec<std::pair<std::int32_t, std::int32_t>>::read(reader, pair);
-        out = content::Point{pair.first, pair.second};
-    }
-    static void write(Writer& writer, const content::Point& point) {
-        writer.begin_array();
-        writer.integer(point.x);
-        writer.integer(point.y);
-        writer.end_array();
-    }
-};
 
 template <>
 struct fmt::formatter<content::Target> : fmt::formatter<fmt::string_view> {

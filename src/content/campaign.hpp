@@ -25,15 +25,3 @@ struct CampaignDef {
 };
 
 }  // namespace content
-
-template <>
-struct core::json::Record<content::CampaignDef> {
-    using R = content::CampaignDef;
-    static constexpr std::string_view name = "CampaignDef";
-    static constexpr auto fields = std::tuple{
-        required("id", &R::id),
-        required("name", &R::name),
-        defaulted("art", &R::art),
-        required("missions", &R::missions),
-    };
-};

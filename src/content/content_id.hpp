@@ -9,7 +9,11 @@
 
 #include <fmt/format.h>
 
-#include "core/json_codec.hpp"
+#include "core/json_value.hpp"
+
+namespace core::json {
+class Reader;
+}
 
 namespace content {
 
@@ -52,26 +56,6 @@ private:
 };
 
 }  // namespace content
-
-// Read unchecked as a JSON string or a member name; written as its text.
-// With these, an id, an optional id, a list of ids and a map from ids to
-// counts read and write through core::json::read / write / write_entry in
-// every layout.
-template <>
-struct core::json::Codec<content::ContentId> {
-    static void read(Reader& reader, content::ContentId& out) {
-        std::string text;
-        reader.read_string(text);
-        out = content::ContentId(std::move(text));
-    }
-    static void write(Writer& writer, const content::ContentId& id) { writer.string(id.str()); }
-};
-
-template <>
-struct core::json::KeyCodec<content::ContentId> {
-    static void from_key(std::string&& text, content::ContentId& out) { out = content::ContentId(std::move(text)); }
-    static std::string_view to_key(const content::ContentId& key) { return key.str(); }
-};
 
 template <>
 struct std::hash<content::ContentId> {

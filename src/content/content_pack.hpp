@@ -35,19 +35,3 @@ struct ContentPack {
 };
 
 }  // namespace content
-
-template <>
-struct core::json::Record<content::ContentPack> {
-    using R = content::ContentPack;
-    static constexpr std::string_view name = "ContentPack";
-    static constexpr auto fields = std::tuple{
-        defaulted("music", &R::music),
-        defaulted("sounds", &R::sounds),
-        defaulted("weapons", &R::weapons),
-        defaulted("items", &R::items),
-        defaulted("enemies", &R::enemies),
-        defaulted("missions", &R::missions),
-        defaulted("campaigns", &R::campaigns),
-        defaulted("overrides", &R::overrides),
-    };
-};

@@ -41,25 +41,3 @@ struct ItemDef {
 };
 
 }  // namespace content
-
-template <>
-struct core::json::Record<content::ItemDef> {
-    using R = content::ItemDef;
-    static constexpr std::string_view name = "ItemDef";
-    static constexpr auto fields = std::tuple{
-        required("id", &R::id),
-        required("name", &R::name),
-        defaulted("description", &R::description),
-        required("price", &R::price),
-        defaulted("max_count", &R::max_count),
-        defaulted("initial_count", &R::initial_count),
-        defaulted("weapon", &R::weapon),
-        defaulted("shield", &R::shield),
-        defaulted("credits", &R::credits),
-        defaulted("consumable", &R::consumable),
-        defaulted("special", &R::special),
-        defaulted("art", &R::art),
-        defaulted("script", &R::script),
-        defaulted("legacy", &R::legacy),
-    };
-};

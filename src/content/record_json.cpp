@@ -1,10 +1,4 @@
-#include "content/campaign.hpp"
-#include "content/content_pack.hpp"
-#include "content/enemy.hpp"
-#include "content/item.hpp"
-#include "content/mission.hpp"
-#include "content/sound.hpp"
-#include "content/weapon.hpp"
+#include "content/record_json.hpp"
 
 // Every record reads and writes through its field list; these are the
 // named entry points.

@@ -44,30 +44,3 @@ struct MusicDef {
 };
 
 }  // namespace content
-
-template <>
-struct core::json::Record<content::SoundDef> {
-    using R = content::SoundDef;
-    static constexpr std::string_view name = "SoundDef";
-    static constexpr auto fields = std::tuple{
-        required("id", &R::id),
-        required("name", &R::name),
-        required("file", &R::file),
-        defaulted("volume", &R::volume),
-        defaulted("pan", &R::pan),
-        defaulted("pitch", &R::pitch),
-        defaulted("priority", &R::priority),
-    };
-};
-
-template <>
-struct core::json::Record<content::MusicDef> {
-    using R = content::MusicDef;
-    static constexpr std::string_view name = "MusicDef";
-    static constexpr auto fields = std::tuple{
-        required("id", &R::id),
-        required("name", &R::name),
-        required("file", &R::file),
-        defaulted("looping", &R::looping),
-    };
-};

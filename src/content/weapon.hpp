@@ -34,22 +34,3 @@ struct WeaponDef {
 };
 
 }  // namespace content
-
-template <>
-struct core::json::Record<content::WeaponDef> {
-    using R = content::WeaponDef;
-    static constexpr std::string_view name = "WeaponDef";
-    static constexpr auto fields = std::tuple{
-        required("id", &R::id),
-        required("name", &R::name),
-        required("damage", &R::damage),
-        required("speed", &R::speed),
-        required("cooldown", &R::cooldown),
-        required("behavior", &R::behavior),
-        required("target", &R::target),
-        defaulted("art", &R::art),
-        defaulted("offsets", &R::offsets),
-        defaulted("script", &R::script),
-        defaulted("legacy", &R::legacy),
-    };
-};

@@ -4,13 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "content/campaign.hpp"
-#include "content/content_pack.hpp"
-#include "content/enemy.hpp"
-#include "content/item.hpp"
-#include "content/mission.hpp"
-#include "content/sound.hpp"
-#include "content/weapon.hpp"
+#include "content/record_json.hpp"
 #include "core/error.hpp"
 #include "core/json.hpp"
 
@@ -105,6 +99,15 @@ std::function<std::string(const std::string&)> normalise() {
             return error.what();
         }
     };
+}
+
+TEST(RecordJson, GameRecordOfAnEnemyStaysOutOfJson) {
+    EnemyDef enemy{.id = ContentId("base:enemy_0_1"), .name = "Fighter"};
+    const std::string without = json::to_compact(enemy);
+    enemy.legacy = assets::LegacyEnemy{.name = "FIGHTER.SHP"};
+    enemy.legacy->values[13] = 40;
+    EXPECT_EQ(json::to_compact(enemy), without);
+    EXPECT_EQ(json::from_json<EnemyDef>(without).legacy, std::nullopt);
 }
 
 TEST(RecordJson, AbsentKeysTakeDefaultsAndEveryFieldIsWritten) {
