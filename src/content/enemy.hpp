@@ -41,25 +41,3 @@ struct EnemyDef {
 };
 
 }  // namespace content
-
-template <>
-struct core::json::Record<content::EnemyDef> {
-    using R = content::EnemyDef;
-    static constexpr std::string_view name = "EnemyDef";
-    static constexpr auto fields = std::tuple{
-        required("id", &R::id),
-        required("name", &R::name),
-        defaulted("health", &R::health),
-        defaulted("speed", &R::speed),
-        defaulted("reward", &R::reward),
-        defaulted("ground", &R::ground),
-        defaulted("boss", &R::boss),
-        defaulted("cooldown", &R::cooldown),
-        defaulted("path", &R::path),
-        defaulted("repeat", &R::repeat),
-        defaulted("weapon", &R::weapon),
-        defaulted("drop", &R::drop),
-        defaulted("art", &R::art),
-        defaulted("script", &R::script),
-    };
-};
