@@ -204,6 +204,10 @@ Value Interp::call_entry(const FnDef& fn, std::vector<Value> args) {
         exec_block(*fn.body, out);
     } catch (FlowSignal& signal) {
         out = std::move(signal.value);
+    } catch (ScriptError& error) {
+        // The host's call has no position: limit errors leave without one.
+        if (!is_catchable(error.kind())) error.set_position({});
+        throw;
     }
     return out;
 }

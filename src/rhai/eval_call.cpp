@@ -46,6 +46,7 @@ Value Interp::call_script(const FnDef& fn, Value* this_ptr, Value* args, std::si
             error.set_position(pos);
             throw;
         }
+        if (error.source().empty() && error.kind() != ErrorKind::InFunctionCall) error.set_source(script_.source_name());
         throw ScriptError::wrap_in_call(error, fn.name, fn.is_closure, script_.source_name(), pos);
     }
     return out;
@@ -135,7 +136,7 @@ Value Interp::make_fn_ptr(const Value& name, Position pos) const {
     const bool proper = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
     }) && !(text[0] >= '0' && text[0] <= '9');
-    if (is_reserved_word(text)) throw_error(ErrorKind::Parse, fmt::format("'{}' is a reserved keyword", text), pos);
+    if (is_reserved_word(text) || is_keyword(text)) throw_error(ErrorKind::Parse, fmt::format("'{}' is a reserved keyword", text), pos);
     if (!proper) throw_error(ErrorKind::FunctionNotFound, fmt::format("Function not found: {}", text), pos);
     FnPtr fp;
     fp.name = text;

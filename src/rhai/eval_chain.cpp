@@ -352,6 +352,18 @@ Value Interp::call_method(const ChainExpr& e, std::size_t step_index, const Valu
 
 // --- assignment ----------------------------------------------------------------
 
+// After writing `key` of a map: the written value in full, and the map's own
+// entry count (re-measuring the whole map on every write would make filling
+// it quadratic).
+void Interp::check_entries(const Value& map, const std::string& key, Position pos) const {
+    const Map& entries = map.as_map();
+    if (limits_.max_map_size != 0 && entries.size() > limits_.max_map_size) {
+        throw_error(ErrorKind::DataTooLarge, "Size of object map too large", pos);
+    }
+    const auto it = entries.find(key);
+    if (it != entries.end()) check_size(it->second, pos);
+}
+
 void Interp::assign_chain(const ChainExpr& e, const AssignStmt& s, Value value) {
     ValueBuffer values(e.value_count);
     std::size_t k = 0;
@@ -430,7 +442,7 @@ void Interp::set_property(Value& target, const ChainStep& step, const AssignStmt
                 map.insert_or_assign(step.name, std::move(fresh));
             }
         }
-        check_size(target, step.pos);
+        check_entries(target, step.name, step.pos);
         return;
     }
     Value new_value = std::move(value);
@@ -480,8 +492,8 @@ void Interp::set_index(Value& target, const Value& index, const ChainStep& step,
         const auto it = map.find(index.as_string());
         Value current = it == map.end() ? Value() : it->second;
         Value next = combine(std::move(current));
-        check_size(next, pos);
         map.insert_or_assign(index.as_string(), std::move(next));
+        check_entries(target, index.as_string(), pos);
         return;
     }
     case Type::String: {

@@ -121,6 +121,7 @@ private:
     void assign_chain(const ChainExpr& e, const AssignStmt& s, Value value);
     void assign_step(Value& target, const ChainExpr& e, std::size_t i, ValueBuffer& values, std::size_t k,
                      const AssignStmt& s, Value& value);
+    void check_entries(const Value& map, const std::string& key, Position pos) const;
     void set_property(Value& target, const ChainStep& step, const AssignStmt& s, Value& value);
     void set_index(Value& target, const Value& index, const ChainStep& step, const AssignStmt& s, Value& value);
 

@@ -59,6 +59,10 @@ bool is_reserved_word(std::string_view word) {
     return std::find(kReservedWords.begin(), kReservedWords.end(), word) != kReservedWords.end();
 }
 
+bool is_keyword(std::string_view word) {
+    return std::any_of(kKeywords.begin(), kKeywords.end(), [&](const KeywordEntry& k) { return k.text == word; });
+}
+
 std::string_view token_text(Tok kind) {
     switch (kind) {
     case Tok::End: return "end of script";
@@ -127,6 +131,10 @@ Lexer::Lexer(std::string_view source, std::uint64_t max_string_size, const std::
     : source_(source), max_string_size_(max_string_size), disabled_(disabled) {}
 
 void Lexer::fail(std::string message, Position pos) const { throw_error(ErrorKind::Parse, std::move(message), pos); }
+
+void Lexer::reserved_symbol(std::string_view symbol, Position pos) const {
+    fail(fmt::format("'{}' is a reserved symbol", symbol), pos);
+}
 
 void Lexer::bump() {
     const char c = source_[offset_++];
@@ -202,9 +210,7 @@ Token Lexer::next() {
         token.kind = kind;
         return token;
     };
-    auto reserved = [&](std::string_view symbol) -> Token {
-        fail(fmt::format("'{}' is a reserved symbol", symbol), token.pos);
-    };
+    auto reserved = [&](std::string_view symbol) { reserved_symbol(symbol, token.pos); };
     Token result;
     if (at_end()) {
         token.kind = Tok::End;
@@ -371,9 +377,9 @@ Token Lexer::next() {
                 reserved("#");
             }
             break;
-        case '~': reserved("~");
-        case '@': reserved("@");
-        case '$': reserved("$");
+        case '~':
+        case '@':
+        case '$': reserved_symbol(std::string_view(&source_[offset_], 1), token.pos);
         default: {
             std::size_t at = offset_;
             const char32_t bad = decode_utf8(source_, at);
@@ -703,8 +709,7 @@ Token Lexer::identifier(Position start) {
     }
     if (is_digit(word[letter])) fail(fmt::format("Variable name is not proper: '{}'", word), start);
     if (disabled_ != nullptr && std::find(disabled_->begin(), disabled_->end(), word) != disabled_->end()) {
-        const bool keyword = std::any_of(kKeywords.begin(), kKeywords.end(), [&](const auto& k) { return k.text == word; });
-        if (keyword) fail(fmt::format("'{}' is a reserved keyword", word), start);
+        if (is_keyword(word)) fail(fmt::format("'{}' is a reserved keyword", word), start);
         fail(fmt::format("reserved keyword '{}' is disabled", word), start);
     }
     for (const auto& k : kKeywords) {

@@ -55,6 +55,7 @@ public:
     Token resume_interpolation();
 
     [[noreturn]] void fail(std::string message, Position pos) const;
+    [[noreturn]] void reserved_symbol(std::string_view symbol, Position pos) const;
 
 private:
     char peek(std::size_t ahead = 0) const {
@@ -85,5 +86,6 @@ private:
 };
 
 bool is_reserved_word(std::string_view word);
+bool is_keyword(std::string_view word);
 
 }  // namespace rhai

@@ -1,0 +1,138 @@
+// Script operations per second: a loop-heavy script, a recursive function and
+// hook-like code working on maps, with a progress callback on every
+// operation as the game's runtime installs one.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+
+#include "rhai/engine.hpp"
+#include "rhai/packages/packages.hpp"
+
+namespace {
+
+struct Bench {
+    Bench() {
+        rhai::packages::register_standard(engine);
+        rhai::Limits& limits = engine.limits();
+        limits.max_call_levels = 32;
+        limits.max_expr_depth = 64;
+        limits.max_function_expr_depth = 32;
+        limits.max_operations = 0;
+        limits.max_string_size = 16384;
+        limits.max_array_size = 4096;
+        limits.max_map_size = 16384;
+        engine.on_progress([this](std::uint64_t ops) -> std::optional<rhai::Value> {
+            last_ops = ops;
+            if (budget.fetch_sub(1, std::memory_order_relaxed) - 1 < 0) return rhai::Value();
+            return std::nullopt;
+        });
+    }
+    void run(benchmark::State& state, const rhai::Script& script, const char* fn, std::vector<rhai::Value> args) {
+        std::uint64_t total = 0;
+        for (auto _ : state) {
+            budget.store(INT64_MAX / 2);
+            benchmark::DoNotOptimize(engine.call_fn(script, fn, args));
+            total += last_ops;
+        }
+        state.counters["ops/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+        state.counters["ops/run"] = static_cast<double>(last_ops);
+    }
+    rhai::Engine engine;
+    std::atomic<std::int64_t> budget{0};
+    std::uint64_t last_ops = 0;
+};
+
+void LoopHeavy(benchmark::State& state) {
+    Bench b;
+    const rhai::Script script = b.engine.compile(R"(
+        fn main() {
+            let sum = 0;
+            let i = 0;
+            while i < 20000 {
+                if i % 3 == 0 { sum += i * 2; } else { sum -= 1; }
+                i += 1;
+            }
+            for j in 0..10000 { sum += j & 7; }
+            sum
+        }
+    )");
+    b.run(state, script, "main", {});
+}
+BENCHMARK(LoopHeavy);
+
+void Recursive(benchmark::State& state) {
+    Bench b;
+    const rhai::Script script = b.engine.compile(R"(
+        fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } }
+        fn main() { fib(20) }
+    )");
+    b.run(state, script, "main", {});
+}
+BENCHMARK(Recursive);
+
+rhai::Value make_event() {
+    rhai::Array entities;
+    for (int i = 0; i < 40; ++i) {
+        rhai::Map e;
+        e.emplace("id", rhai::Value::integer(i + 1));
+        e.emplace("kind", rhai::Value::string(i % 4 == 0 ? "pickup" : "enemy"));
+        e.emplace("x", rhai::Value::integer(i * 7 % 300));
+        e.emplace("y", rhai::Value::integer(i * 13 % 200));
+        e.emplace("health", rhai::Value::integer(i % 5));
+        entities.push_back(rhai::Value::map(std::move(e)));
+    }
+    rhai::Map event;
+    event.emplace("tick", rhai::Value::integer(1234));
+    event.emplace("player", rhai::Value::map({{"x", rhai::Value::integer(150)}, {"y", rhai::Value::integer(180)}}));
+    event.emplace("entities", rhai::Value::array(std::move(entities)));
+    return rhai::Value::map(std::move(event));
+}
+
+void MapHeavyHook(benchmark::State& state) {
+    Bench b;
+    const rhai::Script script = b.engine.compile(R"(
+        const RANGE = 120;
+        fn on_tick(event, state, random) {
+            let commands = [];
+            let px = event.player.x;
+            let py = event.player.y;
+            let seen = 0;
+            for i in 0..event.entities.len() {
+                let e = event.entities[i];
+                if e.kind != "enemy" || e.health <= 0 { continue; }
+                let dx = e.x - px;
+                let dy = e.y - py;
+                if dx * dx + dy * dy < global::RANGE * global::RANGE {
+                    commands.push(#{ op: "damage", entity: e.id, amount: 1 + random[i % 32] % 3 });
+                    seen += 1;
+                }
+            }
+            let near = event.entities.filter(|e| e.kind == "pickup" && e.y > py - 50);
+            for p in near { commands.push(#{ op: "move", entity: p.id, x: px, y: py }); }
+            state.seen = (state.seen ?? 0) + seen;
+            state.last_tick = event.tick;
+            #{ commands: commands, state: state }
+        }
+    )");
+    rhai::Array random;
+    for (int i = 0; i < 32; ++i) random.push_back(rhai::Value::integer(i * 977 % 32768));
+    b.run(state, script, "on_tick", {make_event(), rhai::Value::map({}), rhai::Value::array(std::move(random))});
+}
+BENCHMARK(MapHeavyHook);
+
+void CompileHook(benchmark::State& state) {
+    Bench b;
+    const std::string source = R"(
+        fn on_fire(event, state, random) {
+            let commands = [];
+            for i in 0..5 {
+                commands.push(#{ op: "projectile", weapon: "mod:pellet", x: event.x, y: event.y, vx: (i - 2) * 2, vy: -8 });
+            }
+            #{ commands: commands, state: state }
+        }
+    )";
+    for (auto _ : state) benchmark::DoNotOptimize(b.engine.compile(source));
+}
+BENCHMARK(CompileHook);
+
+}  // namespace

@@ -1,0 +1,47 @@
+// Script source through the compiler, the evaluator and the conversion to
+// JSON, with the sandbox's limits; every function the script defines is
+// called too.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "rhai/convert.hpp"
+#include "rhai/engine.hpp"
+#include "rhai/packages/packages.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    rhai::Engine engine;
+    rhai::packages::register_standard(engine);
+    rhai::Limits& limits = engine.limits();
+    limits.max_call_levels = 32;
+    limits.max_expr_depth = 64;
+    limits.max_function_expr_depth = 32;
+    limits.max_operations = 20000;
+    limits.max_string_size = 16384;
+    limits.max_array_size = 4096;
+    limits.max_map_size = 16384;
+    engine.disable_keyword("eval");
+    engine.disable_keyword("import");
+    const std::string_view source(reinterpret_cast<const char*>(data), size);
+    rhai::Script script;
+    try {
+        script = engine.compile(source);
+    } catch (const core::Error&) {
+        return 0;
+    }
+    try {
+        (void)rhai::to_json(engine.eval(script));
+    } catch (const core::Error&) {
+    }
+    for (const rhai::FunctionInfo& fn : script.functions()) {
+        std::vector<rhai::Value> args;
+        for (std::size_t i = 0; i < fn.params.size(); ++i) {
+            args.push_back(i % 2 == 0 ? rhai::Value::map({{"x", rhai::Value::integer(1)}}) : rhai::Value::integer(2));
+        }
+        try {
+            (void)rhai::to_json(engine.call_fn(script, fn.name, std::move(args)));
+        } catch (const core::Error&) {
+        }
+    }
+    return 0;
+}
