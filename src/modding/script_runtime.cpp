@@ -1,0 +1,152 @@
+#include "modding/script_runtime.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "core/error.hpp"
+#include "core/json_writer.hpp"
+#include "modding/command_reader.hpp"
+#include "modding/hook_result.hpp"
+#include "modding/script_json.hpp"
+#include "rhai/engine.hpp"
+#include "rhai/packages/packages.hpp"
+
+namespace modding {
+
+namespace {
+
+bool is_hook_name(std::string_view name) {
+    return std::find(hook_names.begin(), hook_names.end(), name) != hook_names.end();
+}
+
+// Reads the hook's answer; throws the bare reading failure.
+HookResult read_result(const rhai::Value& value) {
+    const rhai::Value flat = value.flatten();
+    if (!flat.is_map()) throw core::Error(output_type_error(flat, "map"));
+    HookResult result;
+    for (const auto& [key, field] : flat.as_map()) {
+        if (key == "commands") {
+            result.commands = read_commands(field);
+        } else if (key == "state") {
+            result.state = to_json(field);
+        } else {
+            throw core::Error(syntax_error(fmt::format("unknown field `{}`, expected `commands` or `state`", key)));
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+ScriptRuntime::ScriptRuntime()
+    : engine_(std::make_unique<rhai::Engine>()), budget_(std::make_shared<std::atomic<std::int64_t>>(tick_budget)) {
+    rhai::packages::register_standard(*engine_);
+    rhai::Limits& limits = engine_->limits();
+    limits.max_call_levels = 32;
+    limits.max_expr_depth = 64;
+    limits.max_function_expr_depth = 32;
+    limits.max_operations = run_operations;
+    limits.max_modules = 0;
+    limits.max_string_size = 16384;
+    limits.max_array_size = 4096;
+    limits.max_map_size = 16384;
+    engine_->disable_keyword("eval");
+    engine_->disable_keyword("import");
+    engine_->on_print([](std::string_view) {});
+    engine_->on_debug([](std::string_view, std::string_view, rhai::Position) {});
+    // Every operation of every script draws on the tick's one budget; once it
+    // is spent every run stops at its next operation until the next tick.
+    engine_->on_progress([budget = budget_](std::uint64_t) -> std::optional<rhai::Value> {
+        if (budget->fetch_sub(1, std::memory_order_relaxed) - 1 < 0) return rhai::Value::unit();
+        return std::nullopt;
+    });
+}
+
+ScriptRuntime::~ScriptRuntime() = default;
+ScriptRuntime::ScriptRuntime(ScriptRuntime&&) noexcept = default;
+ScriptRuntime& ScriptRuntime::operator=(ScriptRuntime&&) noexcept = default;
+
+std::string ScriptRuntime::key(std::string_view mod, std::string_view path) { return fmt::format("{}/{}", mod, path); }
+
+void ScriptRuntime::add(std::string_view mod, std::string_view path, std::string_view source) {
+    if (source.size() > max_source_bytes) throw core::Error::format("{}/{}: script source exceeds 1 MiB", mod, path);
+    rhai::Script script;
+    try {
+        script = engine_->compile(source);
+    } catch (const core::Error& error) {
+        throw core::Error::format("{}/{}: {}", mod, path, error.what());
+    }
+    for (const rhai::FunctionInfo& function : script.functions()) {
+        if (is_hook_name(function.name) && function.params.size() != 3) {
+            throw core::Error::format("{}/{}::{}: callbacks require (event, state, random)", mod, path, function.name);
+        }
+    }
+    script.set_source_name(key(mod, path));
+    scripts_.insert_or_assign(std::pair(std::string(mod), std::string(path)), std::move(script));
+}
+
+bool ScriptRuntime::has(std::string_view mod, std::string_view path) const {
+    return scripts_.count(std::pair(std::string(mod), std::string(path))) != 0;
+}
+
+void ScriptRuntime::begin_tick() { budget_->store(tick_budget, std::memory_order_relaxed); }
+
+std::int64_t ScriptRuntime::budget() const { return budget_->load(std::memory_order_relaxed); }
+
+ScriptCheckpoint ScriptRuntime::checkpoints() const { return ScriptCheckpoint{states_, generators_}; }
+
+void ScriptRuntime::restore(ScriptCheckpoint checkpoint) {
+    states_ = std::move(checkpoint.states);
+    generators_ = std::move(checkpoint.generators);
+}
+
+std::vector<Command> ScriptRuntime::invoke(std::string_view mod, std::string_view path, std::string_view hook,
+                                           const core::json::Value& event, simulation::LegacyRng world) {
+    const auto found = scripts_.find(std::pair(std::string(mod), std::string(path)));
+    if (found == scripts_.end()) throw core::Error::format("{}/{}::{}: script is not loaded", mod, path, hook);
+    const rhai::Script& script = found->second;
+    if (!script.has_function(hook, 3)) return {};
+
+    const std::string script_key = key(mod, path);
+    const auto stored_generator = generators_.find(script_key);
+    simulation::LegacyRng generator = stored_generator != generators_.end() ? stored_generator->second : world;
+    rhai::Array random;
+    random.reserve(random_values);
+    for (std::size_t i = 0; i < random_values; ++i) random.push_back(rhai::Value::integer(generator.next()));
+    const auto stored_state = states_.find(script_key);
+    const core::json::Value& state = stored_state != states_.end() ? stored_state->second : core::json::Value(core::json::Object{});
+
+    std::vector<rhai::Value> args;
+    args.reserve(3);
+    args.push_back(to_script(event));
+    args.push_back(to_script(state));
+    args.push_back(rhai::Value::array(std::move(random)));
+
+    rhai::Value returned;
+    try {
+        returned = engine_->call_fn(script, hook, std::move(args));
+    } catch (const core::Error& error) {
+        throw core::Error::format("{}/{}::{}: {}", mod, path, hook, error.what());
+    }
+    HookResult result;
+    try {
+        result = read_result(returned);
+    } catch (const core::Error& error) {
+        throw core::Error::format("{}/{}::{}: invalid result: {}", mod, path, hook, error.what());
+    }
+    if (result.commands.size() > max_commands) {
+        throw core::Error::format("{}/{}::{}: callback emitted too many commands", mod, path, hook);
+    }
+    std::string compact;
+    core::json::Writer(compact).value(result.state);
+    if (compact.size() > max_state_bytes) {
+        throw core::Error::format("{}/{}::{}: callback state exceeds 64 KiB", mod, path, hook);
+    }
+
+    states_.insert_or_assign(script_key, std::move(result.state));
+    generators_.insert_or_assign(script_key, generator);
+    return std::move(result.commands);
+}
+
+}  // namespace modding

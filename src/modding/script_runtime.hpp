@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/json_value.hpp"
+#include "modding/command.hpp"
+#include "rhai/script.hpp"
+// Header-only: the runtime keeps one game generator per script. The
+// simulation links this module, not the other way round.
+#include "simulation/rng.hpp"
+
+namespace rhai {
+class Engine;
+}
+
+namespace modding {
+
+// Script states and generators by script key ("{mod}/{path}").
+using ScriptStates = std::map<std::string, core::json::Value, std::less<>>;
+using ScriptGenerators = std::map<std::string, simulation::LegacyRng, std::less<>>;
+
+// A plain copy of the runtime's per-script data, taken before a tick and put
+// back when the tick fails.
+struct ScriptCheckpoint {
+    ScriptStates states;
+    ScriptGenerators generators;
+};
+
+// The fixed numbers of the sandbox.
+inline constexpr std::int64_t tick_budget = 500000;
+inline constexpr std::uint64_t run_operations = 100000;
+inline constexpr std::size_t max_source_bytes = 1048576;
+inline constexpr std::size_t random_values = 32;
+inline constexpr std::size_t max_commands = 256;
+inline constexpr std::size_t max_state_bytes = 65536;
+
+// The nine hook names a script may define, each taking (event, state, random).
+inline constexpr std::array<std::string_view, 9> hook_names{
+    "on_hit", "on_use", "on_tick", "on_fire", "on_spawn", "on_death", "on_pickup", "on_mission_end", "on_mission_start",
+};
+
+// The mods' scripts in their sandbox. Used by one thread at a time; the
+// operation budget is shared with the engine's progress callback.
+class ScriptRuntime {
+public:
+    ScriptRuntime();
+    ~ScriptRuntime();
+    ScriptRuntime(ScriptRuntime&&) noexcept;
+    ScriptRuntime& operator=(ScriptRuntime&&) noexcept;
+
+    // Compiles `source` under (mod, path), replacing an earlier script of that
+    // pair only on success; its state and generator stay.
+    void add(std::string_view mod, std::string_view path, std::string_view source);
+    bool has(std::string_view mod, std::string_view path) const;
+
+    // Sets the budget of the coming tick.
+    void begin_tick();
+    std::int64_t budget() const;
+
+    ScriptCheckpoint checkpoints() const;
+    void restore(ScriptCheckpoint checkpoint);
+
+    // Runs one hook with (event, state, 32 draws of the script's generator).
+    // Commits the new state and generator only when everything succeeded;
+    // `world` seeds a script's generator on its first call and is not changed.
+    std::vector<Command> invoke(std::string_view mod, std::string_view path, std::string_view hook,
+                                const core::json::Value& event, simulation::LegacyRng world);
+
+    const ScriptStates& states() const { return states_; }
+    const ScriptGenerators& generators() const { return generators_; }
+    void set_states(ScriptStates states) { states_ = std::move(states); }
+    void set_generators(ScriptGenerators generators) { generators_ = std::move(generators); }
+
+    // The script key of a pair.
+    static std::string key(std::string_view mod, std::string_view path);
+
+private:
+    std::unique_ptr<rhai::Engine> engine_;
+    std::shared_ptr<std::atomic<std::int64_t>> budget_;
+    std::map<std::pair<std::string, std::string>, rhai::Script, std::less<>> scripts_;
+    ScriptStates states_;
+    ScriptGenerators generators_;
+};
+
+}  // namespace modding
