@@ -5,6 +5,7 @@
 
 #include "core/wrapping.hpp"
 #include "rhai/interp.hpp"
+#include "rhai/packages/float_math.hpp"
 #include "rhai/text.hpp"
 #include "rhai/value_ops.hpp"
 
@@ -134,7 +135,8 @@ std::optional<Value> float_binary(BinOp op, double a, double b) {
     case BinOp::Mul: return Value::floating(a * b);
     case BinOp::Div: return Value::floating(a / b);
     case BinOp::Mod: return Value::floating(std::fmod(a, b));
-    case BinOp::Pow: return Value::floating(std::pow(a, b));
+    // The same bits on every machine: the host's pow may differ by processor.
+    case BinOp::Pow: return Value::floating(math::pow(a, b));
     default: return std::nullopt;
     }
 }

@@ -128,6 +128,16 @@ TEST(MathPackage, TranscendentalsGiveFixedBits) {
     }
 }
 
+// The power operator on floats is the same function.
+TEST(MathPackage, FloatPowerOperatorGivesFixedBits) {
+    Sandbox box;
+    const Value v = box.run("[10.0 ** -3.3, 2 ** 0.5, 2.0 ** 3]");
+    const Array& a = v.as_array();
+    EXPECT_EQ(bits(a[0].as_float()), bits(0x1.06c4363887513p-11));
+    EXPECT_EQ(bits(a[1].as_float()), bits(0x1.6a09e667f3bcdp+0));
+    EXPECT_EQ(bits(a[2].as_float()), bits(8.0));
+}
+
 // The special values follow the usual floating-point conventions.
 TEST(MathPackage, SpecialValues) {
     constexpr double inf = std::numeric_limits<double>::infinity();
