@@ -60,6 +60,21 @@ TEST(StringPackage, GrowthAndConversion) {
     expect_values(cases);
 }
 
+// Floats reach saved state through their text, so the text is fixed: the
+// shortest digits that read back exactly, switching to an exponent outside
+// 1e-13..1e13 (1e-4..1e16 in the debug form).
+TEST(StringPackage, FloatsPrintOneFixedWay) {
+    const ValueCase cases[] = {
+        {"[1e13.to_string(), 1.5e13.to_string(), 1e-13.to_string(), 1.5e-14.to_string(), 123456789.125.to_string(), (-0.0).to_string()]",
+         R"x(["10000000000000.0", "1.5e13", "0.0000000000001", "1.5e-14", "123456789.125", "0.0"])x"},
+        {"[(1.0 / 3.0).to_string(), 5e-324.to_string(), 1.7976931348623157e308.to_string(), (0.0 / 0.0).to_string(), (-1.0 / 0.0).to_string()]",
+         R"x(["0.3333333333333333", "5e-324", "1.7976931348623157e308", "NaN", "-inf"])x"},
+        {"[1e15.to_debug(), 1e16.to_debug(), 0.0001.to_debug(), 0.00001.to_debug(), (-0.0).to_debug(), `${0.1 + 0.2}`]",
+         R"x(["1000000000000000.0", "1e16", "0.0001", "1e-5", "-0.0", "0.30000000000000004"])x"},
+    };
+    expect_values(cases);
+}
+
 // Growth is refused before it happens, so a huge request fails quickly
 // instead of allocating.
 TEST(StringPackage, GrowthStopsAtTheStringLimit) {
