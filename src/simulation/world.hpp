@@ -106,6 +106,18 @@ struct World {
     static std::optional<std::uint32_t> projectile_asset(const Projectile& projectile,
                                                          const content::Registry& registry);
 
+    // ---- the tick's rules (tick.cpp and the phase files)
+
+    // Applies one tick of the rules for `input`. Queues hook events but runs no
+    // script. Throws the first error of a phase; the world is then left as far
+    // as the tick got, and the caller restores it.
+    void advance(const Input& input, const content::Registry& registry);
+
+    // Fires `weapon` once when it is not cooling down: game weapons by their
+    // firing pattern, content weapons from their offsets, scripted ones only
+    // through "on_fire". Throws only "projectile capacity exceeded".
+    void fire(const content::ContentId& weapon, const content::Registry& registry);
+
     // ---- effects and arcs (effects.cpp)
 
     // Whether the tick's rules may add one more effect or visual effect.
