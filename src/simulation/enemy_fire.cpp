@@ -3,6 +3,7 @@
 
 #include "assets/catalog_names.hpp"
 #include "core/error.hpp"
+#include "simulation/arithmetic.hpp"
 #include "simulation/effects.hpp"
 #include "simulation/enemies.hpp"
 
@@ -128,7 +129,7 @@ void make_game_shot(World& world, const ShotRequest& shot) {
 void make_aimed_shot(World& world, const ShotRequest& shot, const content::WeaponDef& weapon) {
     const std::int32_t dx = core::wrapping_sub(core::wrapping_add(world.player.x, 16), shot.x);
     const std::int32_t dy = core::wrapping_sub(core::wrapping_add(world.player.y, 16), shot.y);
-    const std::int32_t longest = std::max({wrapping_abs32(dx), wrapping_abs32(dy), 1});
+    const std::int32_t longest = std::max({wrapping_abs(dx), wrapping_abs(dy), 1});
     world.projectile(shot.weapon, shot.x, shot.y, core::wrapping_div(core::wrapping_mul(dx, weapon.speed), longest),
                      core::wrapping_div(core::wrapping_mul(dy, weapon.speed), longest), true);
 }
