@@ -76,13 +76,8 @@ struct TickContext {
 // ---- small rules shared by the phases
 
 // The decoded library record of a game enemy; null for content enemies.
-template <typename Definition>
-const assets::LegacyEnemy* game_record(const Definition& definition) {
-    if constexpr (requires { definition.legacy; }) {
-        return definition.legacy ? &*definition.legacy : nullptr;
-    } else {
-        return nullptr;
-    }
+inline const assets::LegacyEnemy* game_record(const content::EnemyDef& definition) {
+    return definition.legacy ? &*definition.legacy : nullptr;
 }
 
 // Queues a player weapon's "on_fire" at (craft x + 16, y).
