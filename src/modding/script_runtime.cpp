@@ -8,7 +8,7 @@
 #include "core/json_writer.hpp"
 #include "modding/command_reader.hpp"
 #include "modding/hook_result.hpp"
-#include "modding/script_json.hpp"
+#include "rhai/convert.hpp"
 #include "rhai/engine.hpp"
 #include "rhai/packages/packages.hpp"
 
@@ -29,7 +29,7 @@ HookResult read_result(const rhai::Value& value) {
         if (key == "commands") {
             result.commands = read_commands(field);
         } else if (key == "state") {
-            result.state = to_json(field);
+            result.state = rhai::to_json(field);
         } else {
             throw core::Error(syntax_error(fmt::format("unknown field `{}`, expected `commands` or `state`", key)));
         }
@@ -119,8 +119,8 @@ std::vector<Command> ScriptRuntime::invoke(std::string_view mod, std::string_vie
 
     std::vector<rhai::Value> args;
     args.reserve(3);
-    args.push_back(to_script(event));
-    args.push_back(to_script(state));
+    args.push_back(rhai::from_json(event));
+    args.push_back(rhai::from_json(state));
     args.push_back(rhai::Value::array(std::move(random)));
 
     rhai::Value returned;
