@@ -1,6 +1,7 @@
 // Script operations per second: a loop-heavy script, a recursive function and
-// hook-like code working on maps, with a progress callback on every
-// operation as the game's runtime installs one.
+// hook-like code working on maps. Argument 1: with a progress callback that
+// decrements an atomic budget on every operation, as the game's runtime
+// installs one; argument 0: without (operations counted by a run that has it).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,7 +12,7 @@
 namespace {
 
 struct Bench {
-    Bench() {
+    explicit Bench(bool with_progress = true) : with_progress(with_progress) {
         rhai::packages::register_standard(engine);
         rhai::Limits& limits = engine.limits();
         limits.max_call_levels = 32;
@@ -28,6 +29,9 @@ struct Bench {
         });
     }
     void run(benchmark::State& state, const rhai::Script& script, const char* fn, std::vector<rhai::Value> args) {
+        budget.store(INT64_MAX / 2);
+        (void)engine.call_fn(script, fn, args);  // counts the operations of one run
+        if (!with_progress) engine.on_progress(nullptr);
         std::uint64_t total = 0;
         for (auto _ : state) {
             budget.store(INT64_MAX / 2);
@@ -37,13 +41,14 @@ struct Bench {
         state.counters["ops/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
         state.counters["ops/run"] = static_cast<double>(last_ops);
     }
+    bool with_progress;
     rhai::Engine engine;
     std::atomic<std::int64_t> budget{0};
     std::uint64_t last_ops = 0;
 };
 
 void LoopHeavy(benchmark::State& state) {
-    Bench b;
+    Bench b(state.range(0) != 0);
     const rhai::Script script = b.engine.compile(R"(
         fn main() {
             let sum = 0;
@@ -58,17 +63,17 @@ void LoopHeavy(benchmark::State& state) {
     )");
     b.run(state, script, "main", {});
 }
-BENCHMARK(LoopHeavy);
+BENCHMARK(LoopHeavy)->Arg(0)->Arg(1);
 
 void Recursive(benchmark::State& state) {
-    Bench b;
+    Bench b(state.range(0) != 0);
     const rhai::Script script = b.engine.compile(R"(
         fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } }
         fn main() { fib(20) }
     )");
     b.run(state, script, "main", {});
 }
-BENCHMARK(Recursive);
+BENCHMARK(Recursive)->Arg(0)->Arg(1);
 
 rhai::Value make_event() {
     rhai::Array entities;
@@ -89,7 +94,7 @@ rhai::Value make_event() {
 }
 
 void MapHeavyHook(benchmark::State& state) {
-    Bench b;
+    Bench b(state.range(0) != 0);
     const rhai::Script script = b.engine.compile(R"(
         const RANGE = 120;
         fn on_tick(event, state, random) {
@@ -118,7 +123,7 @@ void MapHeavyHook(benchmark::State& state) {
     for (int i = 0; i < 32; ++i) random.push_back(rhai::Value::integer(i * 977 % 32768));
     b.run(state, script, "on_tick", {make_event(), rhai::Value::map({}), rhai::Value::array(std::move(random))});
 }
-BENCHMARK(MapHeavyHook);
+BENCHMARK(MapHeavyHook)->Arg(0)->Arg(1);
 
 void CompileHook(benchmark::State& state) {
     Bench b;
@@ -134,5 +139,18 @@ void CompileHook(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(b.engine.compile(source));
 }
 BENCHMARK(CompileHook);
+
+// A source near the 1 MiB limit with tens of thousands of variables, each
+// used and tested by name: compile time grows linearly with the source.
+void CompileLargeSource(benchmark::State& state) {
+    Bench b;
+    std::string source;
+    for (int i = 0; source.size() < static_cast<std::size_t>(state.range(0)); ++i) {
+        source += "let v" + std::to_string(i) + " = v" + std::to_string(i / 2) + " ?? 1; is_def_var(\"x\");\n";
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(b.engine.compile(source));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(CompileLargeSource)->Arg(1 << 16)->Arg(1 << 20);
 
 }  // namespace

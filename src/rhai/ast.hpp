@@ -121,8 +121,8 @@ struct CallExpr : Expr {
     Special special = Special::None;
     const FnDef* script_fn = nullptr;  // resolved after parsing
     mutable CallCache cache;
-    // For is_def_var: the names visible at the call.
-    std::vector<std::string> visible_names;
+    // For is_def_var: the newest entry of the script's declaration log in view.
+    std::int32_t visible_head = -1;
 };
 
 struct UnaryExpr : Expr {

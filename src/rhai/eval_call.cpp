@@ -77,26 +77,32 @@ Value Interp::call_native(const NativeOverload& fn, Value* const* args, std::siz
     return result;
 }
 
+const FnDef* Interp::script_fn_of(const FnPtr& fp, std::size_t arity) const {
+    if (fp.resolved_in != &body_) {
+        const auto it = body_.by_name.find(fp.name);
+        fp.resolved = it == body_.by_name.end() ? nullptr : &it->second;
+        fp.resolved_in = &body_;
+    }
+    if (fp.resolved == nullptr) return nullptr;
+    for (const FnDef* fn : *static_cast<const std::vector<const FnDef*>*>(fp.resolved)) {
+        if (fn->this_type.empty() && fn->params.size() == arity) return fn;
+    }
+    return nullptr;
+}
+
 Value Interp::call_fn_ptr(const FnPtr& fp, Value* this_ptr, Value* args, std::size_t count, Position pos) {
     const std::size_t total = fp.curry.size() + count;
     ValueBuffer all(total);
     for (std::size_t i = 0; i < fp.curry.size(); ++i) all[i] = fp.curry[i];
     for (std::size_t i = 0; i < count; ++i) all[fp.curry.size() + i] = std::move(args[i]);
-    if (const FnDef* fn = body_.find(fp.name, total)) return call_script(*fn, this_ptr, all.data(), total, pos);
+    if (const FnDef* fn = script_fn_of(fp, total)) return call_script(*fn, this_ptr, all.data(), total, pos);
     for (std::size_t i = 0; i < fp.curry.size(); ++i) all[i] = all[i].flatten();
-    CallCache cache;
-    std::vector<Value*> pointers(total);
-    for (std::size_t i = 0; i < total; ++i) pointers[i] = &all[i];
-    const FnGroup* g = group(fp.name, cache);
-    const NativeOverload* o = g != nullptr ? g->match(pointers.data(), total) : nullptr;
-    if (o == nullptr) function_not_found(fp.name, pointers.data(), total, pos);
-    return call_native(*o, pointers.data(), total, pos);
+    return call_native_by_name(fp.name, all.data(), total, pos, nullptr);
 }
 
-Value Interp::call_by_name(std::string_view name, Value* args, std::size_t count, Position pos, CallCache* cache) {
-    if (const FnDef* fn = body_.find(name, count)) return call_script(*fn, nullptr, args, count, pos);
+Value Interp::call_native_by_name(std::string_view name, Value* args, std::size_t count, Position pos, CallCache* cache) {
     CallCache local;
-    std::vector<Value*> pointers(count);
+    PointerBuffer pointers(count);
     for (std::size_t i = 0; i < count; ++i) pointers[i] = &args[i];
     const FnGroup* g = group(name, cache != nullptr ? *cache : local);
     const NativeOverload* o = g != nullptr ? g->match(pointers.data(), count) : nullptr;
@@ -115,13 +121,18 @@ Value Interp::call_by_name(std::string_view name, Value* args, std::size_t count
     return call_native(*o, pointers.data(), count, pos);
 }
 
+Value Interp::call_by_name(std::string_view name, Value* args, std::size_t count, Position pos, CallCache* cache) {
+    if (const FnDef* fn = body_.find(name, count)) return call_script(*fn, nullptr, args, count, pos);
+    return call_native_by_name(name, args, count, pos, cache);
+}
+
 Value Interp::call(const FnPtr& fn, std::span<Value> args, Value* this_value) {
     return call_fn_ptr(fn, this_value, args.data(), args.size(), call_pos_);
 }
 
 bool Interp::can_call(const FnPtr& fn, std::size_t arg_count) const {
     const std::size_t total = fn.curry.size() + arg_count;
-    if (body_.find(fn.name, total) != nullptr) return true;
+    if (script_fn_of(fn, total) != nullptr) return true;
     const FnGroup* g = engine_.find_function(fn.name);
     return g != nullptr && g->has_arity(total);
 }
@@ -172,8 +183,12 @@ Value Interp::eval_special(const CallExpr& e) {
     case Special::IsDefVar: {
         const Value name = eval(*e.args[0]);
         if (!name.is_string()) data_type_error(name, "string", e.pos);
-        return Value::boolean(std::find(e.visible_names.begin(), e.visible_names.end(), name.as_string()) !=
-                              e.visible_names.end());
+        std::size_t walked = 0;
+        for (std::int32_t at = e.visible_head; at >= 0; at = body_.declarations[static_cast<std::size_t>(at)].second) {
+            if (body_.declarations[static_cast<std::size_t>(at)].first == name.as_string()) return Value::boolean(true);
+            if (++walked % 64 == 0) tick(e.pos);  // long scopes cost their length
+        }
+        return Value::boolean(false);
     }
     case Special::IsDefFn: {
         ValueBuffer args(n);
@@ -225,13 +240,8 @@ Value Interp::eval_call(const CallExpr& e) {
     for (std::size_t i = 0; i < n; ++i) args[i] = eval(*e.args[i]);
     if (e.script_fn != nullptr) return call_script(*e.script_fn, nullptr, args.data(), n, e.pos);
 
-    Value* pointers_inline[4];
-    std::vector<Value*> pointers_heap;
-    Value** pointers = pointers_inline;
-    if (n > 4) {
-        pointers_heap.resize(n);
-        pointers = pointers_heap.data();
-    }
+    PointerBuffer pointer_buffer(n);
+    Value** pointers = pointer_buffer.data();
     for (std::size_t i = 0; i < n; ++i) pointers[i] = &args[i];
     const FnGroup* g = group(e.name, e.cache);
     const NativeOverload* o = g != nullptr ? g->match(pointers, n) : nullptr;

@@ -330,13 +330,8 @@ Value Interp::call_method(const ChainExpr& e, std::size_t step_index, const Valu
         BorrowGuard borrow(shared_root);
         return call_script(*fn, this_ptr, args, argc, s.pos);
     }
-    Value* pointers_inline[5];
-    std::vector<Value*> pointers_heap;
-    Value** pointers = pointers_inline;
-    if (argc + 1 > 5) {
-        pointers_heap.resize(argc + 1);
-        pointers = pointers_heap.data();
-    }
+    PointerBuffer pointer_buffer(argc + 1);
+    Value** pointers = pointer_buffer.data();
     pointers[0] = const_cast<Value*>(receiver);
     for (std::size_t i = 0; i < argc; ++i) pointers[i + 1] = &args[i];
     const FnGroup* g = group(s.name, s.cache);

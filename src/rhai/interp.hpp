@@ -25,21 +25,23 @@ struct FlowSignal {
 };
 
 // Argument storage without heap allocation for the common small counts.
-class ValueBuffer {
+template <typename T, std::size_t kInline>
+class InlineBuffer {
 public:
-    explicit ValueBuffer(std::size_t n) : size_(n) {
-        if (n > kInline) heap_ = std::make_unique<Value[]>(n);
+    explicit InlineBuffer(std::size_t n) : size_(n) {
+        if (n > kInline) heap_ = std::make_unique<T[]>(n);
     }
-    Value* data() { return heap_ ? heap_.get() : inline_.data(); }
-    Value& operator[](std::size_t i) { return data()[i]; }
+    T* data() { return heap_ ? heap_.get() : inline_.data(); }
+    T& operator[](std::size_t i) { return data()[i]; }
     std::size_t size() const { return size_; }
 
 private:
-    static constexpr std::size_t kInline = 4;
-    std::array<Value, kInline> inline_;
-    std::unique_ptr<Value[]> heap_;
+    std::array<T, kInline> inline_{};
+    std::unique_ptr<T[]> heap_;
     std::size_t size_;
 };
+using ValueBuffer = InlineBuffer<Value, 4>;
+using PointerBuffer = InlineBuffer<Value*, 6>;
 
 // Frames of variable slots in blocks that never move, so references into a
 // caller's frame stay valid while callees push their own.
@@ -132,6 +134,8 @@ private:
     Value call_native(const NativeOverload& fn, Value* const* args, std::size_t count, Position pos);
     Value call_fn_ptr(const FnPtr& fp, Value* this_ptr, Value* args, std::size_t count, Position pos);
     Value call_by_name(std::string_view name, Value* args, std::size_t count, Position pos, CallCache* cache);
+    Value call_native_by_name(std::string_view name, Value* args, std::size_t count, Position pos, CallCache* cache);
+    const FnDef* script_fn_of(const FnPtr& fp, std::size_t arity) const;
     const FnGroup* group(std::string_view name, CallCache& cache) const;
     [[noreturn]] void function_not_found(std::string_view name, const Value* const* args, std::size_t count,
                                          Position pos) const;

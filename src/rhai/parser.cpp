@@ -106,27 +106,44 @@ std::uint32_t Parser::up(std::uint32_t level, Position pos, std::uint32_t by) co
 
 // --- scopes --------------------------------------------------------------
 
-void Parser::push_block() { ++scope_->block_depth; }
+Parser::BlockMark Parser::push_block() {
+    ++scope_->block_depth;
+    return {scope_->declared.size(), scope_->declaration_head};
+}
 
-void Parser::pop_block() { --scope_->block_depth; }
+void Parser::pop_block(BlockMark mark) {
+    --scope_->block_depth;
+    while (scope_->declared.size() > mark.declared) {
+        const auto it = scope_->visible.find(scope_->declared.back());
+        it->second.pop_back();
+        if (it->second.empty()) scope_->visible.erase(it);
+        scope_->declared.pop_back();
+    }
+    scope_->declaration_head = mark.declaration_head;
+}
 
 std::int32_t Parser::declare(const std::string& name, bool is_const) {
     const auto slot = static_cast<std::int32_t>(scope_->slot_count++);
-    scope_->visible.push_back({name, slot, is_const});
+    scope_->visible[name].push_back({slot, is_const});
+    scope_->declared.push_back(name);
+    body_->declarations.push_back({name, scope_->declaration_head});
+    scope_->declaration_head = static_cast<std::int32_t>(body_->declarations.size() - 1);
     return slot;
 }
 
 Parser::Resolved Parser::resolve(Scope& scope, const std::string& name) {
-    for (auto it = scope.visible.rbegin(); it != scope.visible.rend(); ++it) {
-        if (it->name == name) return {it->slot, it->is_const};
+    if (const auto it = scope.visible.find(name); it != scope.visible.end()) {
+        return {it->second.back().slot, it->second.back().is_const};
     }
-    for (const Capture& c : scope.captures) {
-        if (c.name == name) return {c.inner_slot, c.is_const};
+    if (const auto it = scope.capture_index.find(name); it != scope.capture_index.end()) {
+        const Capture& c = scope.captures[it->second];
+        return {c.inner_slot, c.is_const};
     }
     if (scope.is_closure && scope.parent != nullptr) {
         const Resolved outer = resolve(*scope.parent, name);
         if (outer.slot < 0) return {};
         const auto inner = static_cast<std::int32_t>(scope.slot_count++);
+        scope.capture_index.emplace(name, scope.captures.size());
         scope.captures.push_back({name, inner, outer.slot, outer.is_const});
         return {inner, outer.is_const};
     }
@@ -224,11 +241,9 @@ std::unique_ptr<BlockStmt> Parser::parse_block(std::uint32_t level) {
         fail("Expecting '{' to start a statement block", tok_.pos);
     }
     advance();
-    push_block();
-    const std::size_t mark = scope_->visible.size();
+    const BlockMark mark = push_block();
     parse_statements_until(*block, Tok::RBrace, level);
-    scope_->visible.resize(mark);
-    pop_block();
+    pop_block(mark);
     advance();  // the closing brace
     return block;
 }
@@ -371,15 +386,13 @@ StmtPtr Parser::parse_for(std::uint32_t level) {
         if (v.is_bool()) fail("Expecting an iterable value, not a boolean", stmt->iterable->pos);
         if (v.is_unit() || v.is_char()) fail("Expecting an iterable value, not a value of this kind", stmt->iterable->pos);
     }
-    push_block();
-    const std::size_t mark = scope_->visible.size();
+    const BlockMark mark = push_block();
     stmt->var_slot = declare(name, false);
     if (!index_name.empty()) stmt->index_slot = declare(index_name, false);
     ++scope_->loop_depth;
     stmt->body = parse_block(up(level, stmt->pos, 2));
     --scope_->loop_depth;
-    scope_->visible.resize(mark);
-    pop_block();
+    pop_block(mark);
     return stmt;
 }
 
@@ -388,8 +401,7 @@ StmtPtr Parser::parse_try(std::uint32_t level) {
     advance();
     stmt->body = parse_block(up(level, stmt->pos, 2));
     expect(Tok::Catch, "for the 'try' statement");
-    push_block();
-    const std::size_t mark = scope_->visible.size();
+    const BlockMark mark = push_block();
     if (accept(Tok::LParen)) {
         if (tok_.kind != Tok::Ident) fail("Expecting name of a variable", tok_.pos);
         check_variable_name(tok_.text, tok_.pos);
@@ -398,8 +410,7 @@ StmtPtr Parser::parse_try(std::uint32_t level) {
         expect(Tok::RParen, "to enclose the catch variable");
     }
     stmt->handler = parse_block(up(level, stmt->pos, 2));
-    scope_->visible.resize(mark);
-    pop_block();
+    pop_block(mark);
     return stmt;
 }
 
@@ -540,7 +551,7 @@ void Parser::parse_function(std::uint32_t level) {
             if (tok_.kind == Tok::End) fail("Script is incomplete", tok_.pos);
             fail("Expecting a parameter name", tok_.pos);
         }
-        if (std::find(fn->params.begin(), fn->params.end(), tok_.text) != fn->params.end()) {
+        if (scope.visible.count(tok_.text) != 0) {
             fail(fmt::format("Duplicated parameter {} for function {}", tok_.text, fn->name), tok_.pos);
         }
         check_variable_name(tok_.text, tok_.pos);

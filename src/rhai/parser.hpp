@@ -29,7 +29,6 @@ public:
 
 private:
     struct Variable {
-        std::string name;
         std::int32_t slot;
         bool is_const;
     };
@@ -40,16 +39,25 @@ private:
         bool is_const;
     };
     // One function being parsed: the script's top level, a fn or a closure.
+    // Names resolve through hash maps so that scripts with many variables
+    // compile in linear time.
     struct Scope {
         Scope* parent = nullptr;  // closures only: the enclosing function
         bool is_closure = false;
         bool is_function = false;
-        std::vector<Variable> visible;
+        std::unordered_map<std::string, std::vector<Variable>> visible;  // innermost last
+        std::vector<std::string> declared;                              // in order, for leaving blocks
         std::vector<Capture> captures;
+        std::unordered_map<std::string, std::size_t> capture_index;
+        std::int32_t declaration_head = -1;  // newest entry of the declaration log in view
         std::uint32_t slot_count = 0;
         std::uint32_t block_depth = 0;
         std::uint32_t loop_depth = 0;
         std::uint32_t max_depth = 0;
+    };
+    struct BlockMark {
+        std::size_t declared;
+        std::int32_t declaration_head;
     };
     struct Resolved {
         std::int32_t slot = -1;
@@ -98,8 +106,8 @@ private:
     ExprPtr statement_expr(StmtPtr stmt);
 
     // scopes
-    void push_block();
-    void pop_block();
+    BlockMark push_block();
+    void pop_block(BlockMark mark);
     std::int32_t declare(const std::string& name, bool is_const);
     Resolved resolve(Scope& scope, const std::string& name);
     void check_variable_name(const std::string& name, Position pos) const;

@@ -328,12 +328,7 @@ ExprPtr Parser::parse_call(std::string name, Position pos, std::uint32_t level) 
     auto call = std::make_unique<CallExpr>(pos, std::move(name));
     call->args = parse_arguments(level);
     call->special = special_of(call->name, call->args.size());
-    if (call->special == Special::IsDefVar) {
-        for (const Scope* s = scope_; s != nullptr; s = s->is_closure ? s->parent : nullptr) {
-            for (const Variable& v : s->visible) call->visible_names.push_back(v.name);
-            for (const Capture& c : s->captures) call->visible_names.push_back(c.name);
-        }
-    }
+    if (call->special == Special::IsDefVar) call->visible_head = scope_->declaration_head;
     calls_.push_back(call.get());
     return call;
 }
@@ -465,11 +460,9 @@ ExprPtr Parser::parse_interpolated(std::uint32_t level) {
         if (tok_.kind == Tok::InterpEnd) break;
         advance();
         auto block = std::make_unique<BlockStmt>(tok_.pos);
-        push_block();
-        const std::size_t mark = scope_->visible.size();
+        const BlockMark mark = push_block();
         parse_statements_until(*block, Tok::RBrace, inner);
-        scope_->visible.resize(mark);
-        pop_block();
+        pop_block(mark);
         interp->parts.push_back(statement_expr(std::move(block)));
         tok_ = lexer_.resume_interpolation();
     }
@@ -489,7 +482,9 @@ ExprPtr Parser::parse_closure(std::uint32_t level) {
     scope.parent = scope_;
     scope.is_closure = true;
     scope.max_depth = scope_->max_depth;
+    scope.declaration_head = scope_->declaration_head;  // what the closure can capture
     std::vector<std::string> params;
+    std::set<std::string, std::less<>> seen;
     if (!accept(Tok::OrOr)) {
         advance();  // |
         while (tok_.kind != Tok::Pipe) {
@@ -497,7 +492,7 @@ ExprPtr Parser::parse_closure(std::uint32_t level) {
                 if (tok_.kind == Tok::End) fail("Script is incomplete", tok_.pos);
                 fail("Expecting name of a parameter", tok_.pos);
             }
-            if (std::find(params.begin(), params.end(), tok_.text) != params.end()) {
+            if (!seen.insert(tok_.text).second) {
                 fail(fmt::format("Duplicated parameter {} for function anonymous", tok_.text), tok_.pos);
             }
             check_variable_name(tok_.text, tok_.pos);
@@ -546,7 +541,6 @@ StmtPtr Parser::parse_switch(std::uint32_t level) {
     advance();
     const std::uint64_t before = jumps_;
     stmt->value = parse_expr(up(level, stmt->pos));
-    stmt->guard = jumps_ != before;
     expect(Tok::LBrace, "to start a switch block");
     const std::uint32_t inner = up(level, stmt->pos, 2);
     bool seen_range = false;
@@ -601,6 +595,8 @@ StmtPtr Parser::parse_switch(std::uint32_t level) {
         if (tok_.kind == Tok::RBrace || block_body) continue;
         fail("Expecting ',' to separate the items of this switch block", tok_.pos);
     }
+    // Case guards are expressions too.
+    stmt->guard = jumps_ != before;
     advance();
     return stmt;
 }

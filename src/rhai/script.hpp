@@ -56,6 +56,9 @@ struct ScriptBody {
     std::unique_ptr<BlockStmt> main;
     std::uint32_t main_slots = 0;
     std::vector<std::string> globals;
+    // Every variable declaration as (name, previous declaration in view): the
+    // chain from any entry lists the variables visible there.
+    std::vector<std::pair<std::string, std::int32_t>> declarations;
 
     // The untyped script function of this name and argument count, else null.
     const FnDef* find(std::string_view name, std::size_t arity) const;

@@ -10,9 +10,11 @@ struct StringObject : HeapObject {
 };
 struct ArrayObject : HeapObject {
     Array value;
+    SizeMemo memo;
 };
 struct MapObject : HeapObject {
     Map value;
+    SizeMemo memo;
 };
 struct BlobObject : HeapObject {
     Blob value;
@@ -22,6 +24,7 @@ struct RangeObject : HeapObject {
 };
 struct FnPtrObject : HeapObject {
     FnPtr value;
+    SizeMemo memo;
 };
 struct IteratorObject : HeapObject {
     std::unique_ptr<const IterSource> value;
@@ -32,62 +35,41 @@ struct SharedObject : HeapObject {
 };
 
 template <typename Object, typename Payload>
-HeapObject* make_object(Payload payload) {
+Object* make_object(Payload payload) {
     auto* object = new Object();
     object->value = std::move(payload);
     return object;
 }
 
+template <typename Object>
+Object* clone_object(const HeapObject* original) {
+    const auto* from = static_cast<const Object*>(original);
+    Object* copy = make_object<Object>(from->value);
+    if constexpr (requires { copy->memo; }) copy->memo = from->memo;
+    return copy;
+}
+
 }  // namespace
 
-Value Value::string(std::string s) {
+Value Value::heap(Type type, HeapObject* object) {
     Value v;
-    v.type_ = Type::String;
-    v.p_ = make_object<StringObject>(std::move(s));
+    v.type_ = type;
+    v.p_ = object;
     return v;
 }
-Value Value::array(Array a) {
-    Value v;
-    v.type_ = Type::Array;
-    v.p_ = make_object<ArrayObject>(std::move(a));
-    return v;
-}
-Value Value::map(Map m) {
-    Value v;
-    v.type_ = Type::Map;
-    v.p_ = make_object<MapObject>(std::move(m));
-    return v;
-}
-Value Value::blob(Blob b) {
-    Value v;
-    v.type_ = Type::Blob;
-    v.p_ = make_object<BlobObject>(std::move(b));
-    return v;
-}
+
+Value Value::string(std::string s) { return heap(Type::String, make_object<StringObject>(std::move(s))); }
+Value Value::array(Array a) { return heap(Type::Array, make_object<ArrayObject>(std::move(a))); }
+Value Value::map(Map m) { return heap(Type::Map, make_object<MapObject>(std::move(m))); }
+Value Value::blob(Blob b) { return heap(Type::Blob, make_object<BlobObject>(std::move(b))); }
 Value Value::range(Int start, Int end, bool inclusive) {
-    Value v;
-    v.type_ = inclusive ? Type::RangeInclusive : Type::Range;
-    v.p_ = make_object<RangeObject>(RangeValue{start, end});
-    return v;
+    return heap(inclusive ? Type::RangeInclusive : Type::Range, make_object<RangeObject>(RangeValue{start, end}));
 }
-Value Value::fn_ptr(FnPtr f) {
-    Value v;
-    v.type_ = Type::FnPtr;
-    v.p_ = make_object<FnPtrObject>(std::move(f));
-    return v;
-}
+Value Value::fn_ptr(FnPtr f) { return heap(Type::FnPtr, make_object<FnPtrObject>(std::move(f))); }
 Value Value::iterator(std::unique_ptr<const IterSource> source) {
-    Value v;
-    v.type_ = Type::Iterator;
-    v.p_ = make_object<IteratorObject>(std::move(source));
-    return v;
+    return heap(Type::Iterator, make_object<IteratorObject>(std::move(source)));
 }
-Value Value::shared(Value inner) {
-    Value v;
-    v.type_ = Type::Shared;
-    v.p_ = make_object<SharedObject>(std::move(inner));
-    return v;
-}
+Value Value::shared(Value inner) { return heap(Type::Shared, make_object<SharedObject>(std::move(inner))); }
 
 const std::string& Value::as_string() const { return static_cast<const StringObject*>(p_)->value; }
 const Array& Value::as_array() const { return static_cast<const ArrayObject*>(p_)->value; }
@@ -103,11 +85,11 @@ void Value::make_unique() {
     if (p_->refs == 1) return;
     HeapObject* copy = nullptr;
     switch (type_) {
-    case Type::String: copy = make_object<StringObject>(static_cast<StringObject*>(p_)->value); break;
-    case Type::Array: copy = make_object<ArrayObject>(static_cast<ArrayObject*>(p_)->value); break;
-    case Type::Map: copy = make_object<MapObject>(static_cast<MapObject*>(p_)->value); break;
-    case Type::Blob: copy = make_object<BlobObject>(static_cast<BlobObject*>(p_)->value); break;
-    case Type::FnPtr: copy = make_object<FnPtrObject>(static_cast<FnPtrObject*>(p_)->value); break;
+    case Type::String: copy = clone_object<StringObject>(p_); break;
+    case Type::Array: copy = clone_object<ArrayObject>(p_); break;
+    case Type::Map: copy = clone_object<MapObject>(p_); break;
+    case Type::Blob: copy = clone_object<BlobObject>(p_); break;
+    case Type::FnPtr: copy = clone_object<FnPtrObject>(p_); break;
     default: assert(false); return;
     }
     --p_->refs;
@@ -120,11 +102,15 @@ std::string& Value::string_mut() {
 }
 Array& Value::array_mut() {
     make_unique();
-    return static_cast<ArrayObject*>(p_)->value;
+    auto* object = static_cast<ArrayObject*>(p_);
+    object->memo.valid = false;
+    return object->value;
 }
 Map& Value::map_mut() {
     make_unique();
-    return static_cast<MapObject*>(p_)->value;
+    auto* object = static_cast<MapObject*>(p_);
+    object->memo.valid = false;
+    return object->value;
 }
 Blob& Value::blob_mut() {
     make_unique();
@@ -132,7 +118,18 @@ Blob& Value::blob_mut() {
 }
 FnPtr& Value::fn_ptr_mut() {
     make_unique();
-    return static_cast<FnPtrObject*>(p_)->value;
+    auto* object = static_cast<FnPtrObject*>(p_);
+    object->memo.valid = false;
+    return object->value;
+}
+
+SizeMemo* Value::size_memo() const {
+    switch (type_) {
+    case Type::Array: return &static_cast<ArrayObject*>(p_)->memo;
+    case Type::Map: return &static_cast<MapObject*>(p_)->memo;
+    case Type::FnPtr: return &static_cast<FnPtrObject*>(p_)->memo;
+    default: return nullptr;
+    }
 }
 
 // Values can nest thousands deep (each level costs only one element of the

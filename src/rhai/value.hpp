@@ -45,6 +45,15 @@ struct HeapObject {
     std::uint32_t refs = 1;
 };
 
+// The aggregate size of a container (see data_size), remembered until the
+// container is next accessed for writing.
+struct SizeMemo {
+    std::uint64_t array = 0;
+    std::uint64_t map = 0;
+    std::uint64_t string = 0;
+    bool valid = false;
+};
+
 struct FnPtr;
 struct RangeValue {
     Int start = 0;
@@ -164,6 +173,9 @@ public:
     Blob& blob_mut();
     FnPtr& fn_ptr_mut();
 
+    // Arrays, maps and function pointers; null for other kinds.
+    SizeMemo* size_memo() const;
+
     // Shared cells. `shared_inner` is the cell's value, written in place.
     Value& shared_inner() const;
     // The cell's borrow count: while a reference into the cell is lent out,
@@ -175,6 +187,7 @@ public:
     const void* heap_identity() const { return is_heap() ? p_ : nullptr; }
 
 private:
+    static Value heap(Type type, HeapObject* object);
     void release() noexcept {
         if (is_heap() && --p_->refs == 0) destroy(type_, p_);
     }
@@ -197,6 +210,10 @@ private:
 struct FnPtr {
     std::string name;
     std::vector<Value> curry;
+    // The evaluator's memo of the script functions of this name, valid for
+    // the compiled script `resolved_in`.
+    mutable const void* resolved_in = nullptr;
+    mutable const void* resolved = nullptr;
 };
 
 // The kind name that `type_of` reports.

@@ -216,39 +216,96 @@ bool values_identical(const Value& a, const Value& b) { return identical_at(a, b
 
 std::uint64_t hash_value(const Value& value) { return hash_at(value, 0); }
 
-DataSize data_size(const Value& value) {
-    DataSize size;
-    std::vector<const Value*> pending;
-    const Value* current = &value;
-    for (;;) {
-        switch (current->type()) {
-        case Type::String: size.string += current->as_string().size(); break;
-        case Type::Blob: size.array += current->as_blob().size(); break;
-        case Type::Array:
-            size.array += current->as_array().size();
-            for (const Value& e : current->as_array()) {
-                if (e.is_heap()) pending.push_back(&e);
-            }
-            break;
-        case Type::Map:
-            size.map += current->as_map().size();
-            for (const auto& [k, e] : current->as_map()) {
-                if (e.is_heap()) pending.push_back(&e);
-            }
-            break;
-        case Type::FnPtr:
-            size.array += current->as_fn_ptr().curry.size();
-            for (const Value& e : current->as_fn_ptr().curry) {
-                if (e.is_heap()) pending.push_back(&e);
-            }
-            break;
-        // Shared cells are variables of their own, checked when written.
-        default: break;
-        }
-        if (pending.empty()) return size;
-        current = pending.back();
-        pending.pop_back();
+namespace {
+
+// One container being measured: its own counts, then its children in turn.
+struct SizeFrame {
+    const Value* node;
+    std::size_t index = 0;          // arrays and function pointers
+    Map::const_iterator entry;      // maps
+    DataSize total;
+};
+
+void add(DataSize& to, const DataSize& from) {
+    to.array += from.array;
+    to.map += from.map;
+    to.string += from.string;
+}
+
+// Sizes of values without nested containers; false for a container whose
+// memo is not valid.
+bool direct_size(const Value& v, DataSize& out) {
+    switch (v.type()) {
+    case Type::String: out.string += v.as_string().size(); return true;
+    case Type::Blob: out.array += v.as_blob().size(); return true;
+    case Type::Array:
+    case Type::Map:
+    case Type::FnPtr: {
+        const SizeMemo* memo = v.size_memo();
+        if (!memo->valid) return false;
+        out.array += memo->array;
+        out.map += memo->map;
+        out.string += memo->string;
+        return true;
     }
+    default: return true;  // scalars; shared cells are variables of their own, checked when written
+    }
+}
+
+}  // namespace
+
+// Post-order over the containers whose remembered sizes are stale, with an
+// explicit stack: values can nest thousands deep.
+DataSize data_size(const Value& value) {
+    DataSize result;
+    if (direct_size(value, result)) return result;
+    std::vector<SizeFrame> stack;
+    auto open = [&stack](const Value* node) {
+        SizeFrame frame;
+        frame.node = node;
+        if (node->is_map()) {
+            frame.entry = node->as_map().begin();
+            frame.total.map = node->as_map().size();
+        } else if (node->is_array()) {
+            frame.total.array = node->as_array().size();
+        } else {
+            frame.total.array = node->as_fn_ptr().curry.size();
+        }
+        stack.push_back(frame);
+    };
+    open(&value);
+    while (!stack.empty()) {
+        SizeFrame& f = stack.back();
+        const Value* child = nullptr;
+        if (f.node->is_map()) {
+            const Map& map = f.node->as_map();
+            while (f.entry != map.end() && child == nullptr) {
+                const Value& v = f.entry->second;
+                ++f.entry;
+                if (!direct_size(v, f.total)) child = &v;
+            }
+        } else {
+            const std::vector<Value>& items = f.node->is_array() ? f.node->as_array() : f.node->as_fn_ptr().curry;
+            while (f.index < items.size() && child == nullptr) {
+                const Value& v = items[f.index++];
+                if (!direct_size(v, f.total)) child = &v;
+            }
+        }
+        if (child != nullptr) {
+            open(child);
+            continue;
+        }
+        SizeMemo* memo = f.node->size_memo();
+        memo->array = f.total.array;
+        memo->map = f.total.map;
+        memo->string = f.total.string;
+        memo->valid = true;
+        const DataSize done = f.total;
+        stack.pop_back();
+        if (stack.empty()) return done;
+        add(stack.back().total, done);
+    }
+    return result;
 }
 
 }  // namespace rhai

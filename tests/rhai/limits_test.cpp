@@ -106,6 +106,10 @@ const SizeCase kSizeCases[] = {
      "Size of array/BLOB too large"},
     {"nested arrays count", "let a = []; for i in 0..64 { a.push(0); } let b = []; for i in 0..64 { b.push(a); } b",
      ErrorKind::DataTooLarge, "Size of array/BLOB too large"},
+    {"growth inside elements is seen", "let a = [[], []]; for i in 0..3000 { a[0].push(i); a[1].push(i); } a.push(0)",
+     ErrorKind::DataTooLarge, "Size of array/BLOB too large"},
+    {"shared elements are not changed in place", "let b = []; let a = [b, b, b]; for i in 0..2000 { b.push(i); } a.push(0)",
+     ErrorKind::Runtime, ""},
     {"curried arguments count", "let f = Fn(\"x\"); for i in 0..5000 { f = f.curry(i); } 1", ErrorKind::DataTooLarge,
      "Size of array/BLOB too large"},
 };

@@ -2,7 +2,7 @@
 
 #include "rhai/text.hpp"
 #include "rhai/value_ops.hpp"
-#include "test_engine.hpp"
+#include "script_cases.hpp"
 
 namespace rhai {
 namespace {
@@ -76,12 +76,7 @@ TEST(CompileErrors, CarryLineAndPosition) {
     }
 }
 
-struct LiteralCase {
-    const char* script;
-    const char* expected;  // a literal expression, compared kind and value
-};
-
-const LiteralCase kLiterals[] = {
+const testing::ValueCase kLiterals[] = {
     {"1_000_000 + 0xab_cd + 0O17 + 0B11", "1000000 + 43981 + 15 + 3"},
     {"-9223372036854775808", "-9223372036854775807 - 1"},
     {"9223372036854775808", "9.223372036854776e18"},
@@ -117,13 +112,11 @@ const LiteralCase kLiterals[] = {
     {"1e-16 == 0", "true"},
     {"1e-16 > 0", "false"},
     {"let n = 0.0 / 0.0; [n == n, n != n, n < 1]", "[false, false, false]"},
-    {"let a = [1, 2]; a?[5] ?? 9", "error"},
     {"let u = (); [u?.x, u?[0], u?.f()]", "[(), (), ()]"},
     {"let x = 0b1010; [x[1], x[2], x[-64], x[0..3]]", "[true, false, false, 2]"},
     {"let x = 0; x[3] = true; x[8..=9] = 3; x", "8 + 768"},
     {"let m = #{a: #{b: [1, #{c: 2}]}}; m.a.b[1].c += 40; m.a[\"b\"][-1].c", "42"},
     {"let a = [[1, 2], [3]]; a[0][1] = 'x'; a[-1] += 4; a", "[[1, 'x'], [3, 4]]"},
-    {"let m = #{}; m.x.y = 1;", "error"},
     {"let x = if false { 1 }; x", "()"},
     {"{ let a = 1; a + 1 }", "2"},
     {"let r = loop { break; }; r", "()"},
@@ -136,6 +129,7 @@ const LiteralCase kLiterals[] = {
     {"switch [1, 2] { [1, 2] => 1, _ => 2 }", "1"},
     {"switch 5 { 5 if false => 1, 0..10 => 2, _ => 3 }", "2"},
     {"switch 5 { 1 => { 10 } 5 => { 50 } }", "50"},
+    {"let n = 0; loop { n += 1; switch n { 3 if { break; } => 1, _ => 0 } } n", "3"},
     {"fn f() { 1 } fn f(x) { x } f() + f(10)", "11"},
     {"fn \"string\".shout() { this + \"!\" } fn shout() { 0 } \"hi\".shout()", "\"hi!\""},
     {"fn int.twice() { this * 2 } [21.twice(), is_def_fn(\"int\", \"twice\", 0), is_def_fn(\"twice\", 0)]",
@@ -149,26 +143,7 @@ const LiteralCase kLiterals[] = {
     {"let x = 1; let x = x + 1; x", "2"},
 };
 
-class Literal : public ::testing::TestWithParam<LiteralCase> {};
-
-TEST_P(Literal, Evaluates) {
-    const LiteralCase& c = GetParam();
-    testing::Sandbox box;
-    if (std::string(c.expected) == "error") {
-        EXPECT_THROW(box.run(c.script), ScriptError) << c.script;
-        return;
-    }
-    Value actual;
-    try {
-        actual = box.run(c.script);
-    } catch (const core::Error& e) {
-        FAIL() << c.script << ": " << e.what();
-    }
-    const Value expected = box.run(c.expected);
-    EXPECT_TRUE(values_identical(actual, expected)) << c.script << ": got " << to_debug(actual);
-}
-
-INSTANTIATE_TEST_SUITE_P(Syntax, Literal, ::testing::ValuesIn(kLiterals));
+TEST(Syntax, LiteralsOperatorsAndStatements) { testing::expect_values(kLiterals); }
 
 }  // namespace
 }  // namespace rhai

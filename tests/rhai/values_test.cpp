@@ -2,7 +2,7 @@
 
 #include "rhai/text.hpp"
 #include "rhai/value_ops.hpp"
-#include "test_engine.hpp"
+#include "script_cases.hpp"
 
 namespace rhai {
 namespace {
@@ -61,12 +61,7 @@ TEST(ValueSemantics, WritingAnArgumentLeavesTheHostValueAlone) {
     EXPECT_EQ(to_debug(result), R"(#{"list": [1, 4], "n": 2})");
 }
 
-struct ClosureCase {
-    const char* script;
-    const char* expected;
-};
-
-const ClosureCase kClosureCases[] = {
+const testing::ValueCase kClosureCases[] = {
     // Closures share the variables they capture.
     {"let a = 41; let f = |x| { a += x }; f.call(1); a", "42"},
     {"let x = 1; let f = |y| x + y; x = 40; f.call(2)", "42"},
@@ -82,29 +77,9 @@ const ClosureCase kClosureCases[] = {
     {"fn f() { this.v = 42; } let o = #{}; o.call(Fn(\"f\")); o.v", "42"},
 };
 
-class Closure : public ::testing::TestWithParam<ClosureCase> {};
+TEST(Closures, CaptureAndCall) { testing::expect_values(kClosureCases); }
 
-TEST_P(Closure, Evaluates) {
-    const ClosureCase& c = GetParam();
-    testing::Sandbox box;
-    Value actual;
-    try {
-        actual = box.run(c.script);
-    } catch (const core::Error& e) {
-        FAIL() << c.script << ": " << e.what();
-    }
-    EXPECT_TRUE(values_identical(actual, box.run(c.expected))) << c.script << ": got " << to_debug(actual);
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, Closure, ::testing::ValuesIn(kClosureCases));
-
-struct RuntimeErrorCase {
-    const char* script;
-    ErrorKind kind;
-    const char* text;
-};
-
-const RuntimeErrorCase kRuntimeErrors[] = {
+const testing::ErrorCase kRuntimeErrors[] = {
     {"let x = 1; x.nope", ErrorKind::PropertyNotFound, "Unknown property 'nope' - a getter is not registered for type 'i64'"},
     {"let x = 1; x.nope = 2;", ErrorKind::PropertyNotFound,
      "No writable property 'nope' - a setter is not registered for type 'i64' to handle 'i64'"},
@@ -139,22 +114,12 @@ const RuntimeErrorCase kRuntimeErrors[] = {
     {"Fn(\"while\")", ErrorKind::Parse, "'while' is a reserved keyword"},
     {"Fn(\"a b\")", ErrorKind::FunctionNotFound, "Function not found: a b"},
     {"Fn(\"null\")", ErrorKind::Parse, "'null' is a reserved keyword"},
+    {"let a = [1, 2]; a?[5] ?? 9", ErrorKind::ArrayBounds, "Array index 5 out of bounds: only 2 elements in array"},
+    {"let m = #{}; m.x.y = 1;", ErrorKind::PropertyNotFound,
+     "No writable property 'y' - a setter is not registered for type '()' to handle 'i64'"},
 };
 
-TEST(RuntimeErrors, KindAndText) {
-    testing::Sandbox box;
-    for (const RuntimeErrorCase& c : kRuntimeErrors) {
-        try {
-            box.run(c.script);
-            ADD_FAILURE() << "no error: " << c.script;
-        } catch (const ScriptError& e) {
-            const ScriptError* inner = &e;
-            while (inner->inner() != nullptr) inner = inner->inner();
-            EXPECT_EQ(inner->kind(), c.kind) << c.script << ": " << e.what();
-            EXPECT_EQ(inner->bare_message(), c.text) << c.script;
-        }
-    }
-}
+TEST(RuntimeErrors, KindAndText) { testing::expect_errors(kRuntimeErrors); }
 
 TEST(RuntimeErrors, CaughtErrorsBecomeMaps) {
     testing::Sandbox box;
