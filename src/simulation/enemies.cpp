@@ -92,12 +92,12 @@ void take_turn(EnemyTurn& turn) {
     turn.events.push_back(HookEvent{enemy.definition,
                                     core::json::Value(core::json::Object{
                                         {"entity", enemy.entity},
-                                        {"x", std::int64_t{enemy.x}},
-                                        {"y", std::int64_t{enemy.y}},
                                         {"health", std::int64_t{enemy.health}},
-                                        {"tick", world.tick},
                                         {"player_x", std::int64_t{world.player.x}},
                                         {"player_y", std::int64_t{world.player.y}},
+                                        {"tick", world.tick},
+                                        {"x", std::int64_t{enemy.x}},
+                                        {"y", std::int64_t{enemy.y}},
                                     }),
                                     Hook::OnTick});
 }

@@ -89,7 +89,9 @@ void game_explosion(EnemyTurn& turn, Point centre) {
             }
             case 6: {
                 const Point at = random_point_in(world.rng, enemy);
-                if (add_effect(world, at, K::Flare, false)) add_effect(world, at, even_i ? K::AirBlast : K::LargeAir, false);
+                if (add_effect(world, at, K::Flare, false)) {
+                    add_effect(world, at, even_i ? K::AirBlast : K::LargeAir, false);
+                }
                 break;
             }
             default: return;  // the other types leave no debris

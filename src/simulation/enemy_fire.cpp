@@ -88,21 +88,21 @@ std::optional<ShotStart> shot_start(std::int16_t kind, std::int32_t x, std::int3
 }
 
 core::json::Value fire_payload(const ShotRequest& shot, std::uint64_t tick, bool with_weapon) {
+    // Keys in byte order, so each goes in at the end of the map.
     core::json::Object payload{
         {"entity", shot.enemy},
-        {"x", std::int64_t{shot.x}},
-        {"y", std::int64_t{shot.y}},
         {"hostile", true},
         {"tick", tick},
     };
-    if (with_weapon) payload.emplace("weapon", shot.weapon.str());
+    if (with_weapon) payload.emplace_hint(payload.end(), "weapon", shot.weapon.str());
+    payload.emplace_hint(payload.end(), "x", std::int64_t{shot.x});
+    payload.emplace_hint(payload.end(), "y", std::int64_t{shot.y});
     return core::json::Value(std::move(payload));
 }
 
-void make_game_shot(World& world, const ShotRequest& shot) {
-    const auto live = std::count_if(world.projectiles.begin(), world.projectiles.end(),
-                                    [](const Projectile& p) { return p.legacy_enemy.has_value(); });
-    if (static_cast<std::size_t>(live) >= enemy_shot_limit) return;
+// `live` counts the game enemy shots on the field and grows with each one made.
+void make_game_shot(World& world, const ShotRequest& shot, std::size_t& live) {
+    if (live >= enemy_shot_limit) return;
     const Point centre{core::wrapping_add(world.player.x, 16), core::wrapping_add(world.player.y, 16)};
     const std::optional<ShotStart> start = shot_start(shot.kind, shot.x, shot.y, shot.speed, centre);
     if (!start) throw core::Error(fmt::format("unknown original enemy projectile type {}", shot.kind));
@@ -111,6 +111,7 @@ void make_game_shot(World& world, const ShotRequest& shot) {
     line.step();
     if (!on_screen(line.x, line.y)) return;
     world.projectile(shot.weapon, line.x, line.y, 0, 0, true);
+    ++live;
     EnemyProjectile& state = world.projectiles.back().legacy_enemy.emplace();
     state.movement = line;
     state.kind = shot.kind;
@@ -174,20 +175,25 @@ void enemy_fires(EnemyTurn& turn) {
 namespace phase {
 
 void enemy_shots(World& world, TickContext& tick) {
+    if (tick.shot_requests.empty()) return;
+    auto live = static_cast<std::size_t>(std::count_if(world.projectiles.begin(), world.projectiles.end(),
+                                                       [](const Projectile& p) { return p.legacy_enemy.has_value(); }));
+    // A volley's requests come one enemy after another; the enemy list does
+    // not change in this phase, so the last shooter found is kept.
+    const Enemy* shooter = nullptr;
     for (const ShotRequest& shot : tick.shot_requests) {
         if (shot.kind >= 0 && !on_screen(shot.x, shot.y)) continue;
         world.queue(shot.weapon, fire_payload(shot, world.tick, false), Hook::OnFire);
         // An enemy that died in this tick's enemy phase is gone by now.
-        if (const Enemy* enemy = world.find_enemy(shot.enemy)) {
-            world.queue(enemy->definition, fire_payload(shot, world.tick, true), Hook::OnFire);
-        }
+        if (shooter == nullptr || shooter->entity != shot.enemy) shooter = world.find_enemy(shot.enemy);
+        if (shooter != nullptr) world.queue(shooter->definition, fire_payload(shot, world.tick, true), Hook::OnFire);
         const auto weapon = tick.registry.weapons.find(shot.weapon);
         if (weapon == tick.registry.weapons.end()) throw core::Error("unknown weapon");
         if (weapon->second.behavior == content::WeaponBehavior::Scripted) continue;
         if (shot.kind < 0) {
             make_aimed_shot(world, shot, weapon->second);
         } else {
-            make_game_shot(world, shot);
+            make_game_shot(world, shot, live);
         }
     }
 }

@@ -74,8 +74,8 @@ std::vector<std::size_t> targets(const World& world, const content::Registry& re
 Point random_point(LegacyRng& rng, std::int32_t x, std::int32_t y, const Enemy& enemy) {
     const std::int32_t p = rng.next();
     const std::int32_t q = rng.next();
-    return {core::wrapping_sub(core::wrapping_add(x, remainder(p, enemy.width)), 1),
-            core::wrapping_sub(core::wrapping_add(y, remainder(q, enemy.height)), 1)};
+    return {core::wrapping_sub(core::wrapping_add(x, remainder_or_zero(p, enemy.width)), 1),
+            core::wrapping_sub(core::wrapping_add(y, remainder_or_zero(q, enemy.height)), 1)};
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ void fire_game_weapon(World& world, const content::WeaponDef& weapon, const lega
                 start = random_point(world.rng, target.movement.x, target.movement.y, target);
                 fixed_target = muzzle;
             } else {
-                frame = static_cast<std::uint32_t>(remainder(world.rng.next(), frames));
+                frame = static_cast<std::uint32_t>(remainder_or_zero(world.rng.next(), frames));
                 // Deliberate: the aim point lies in the lower half of the box
                 // and may pass below it.
                 fixed_target = random_point(world.rng, target.x, wrapping_add(target.y, target.height / 2), target);
@@ -180,7 +180,7 @@ void fire_game_weapon(World& world, const content::WeaponDef& weapon, const lega
     for (std::size_t k = 0; k < shots; ++k) {
         if (live_player_shots(world) > live_shot_limit) break;
         if (row.index == forward_guns || row.index == plasma_guns) {
-            frame = static_cast<std::uint32_t>(remainder(world.rng.next(), frames));
+            frame = static_cast<std::uint32_t>(remainder_or_zero(world.rng.next(), frames));
         }
         const Point from{wrapping_add(start.x, offsets[k]), start.y};
         Point to{from.x, target_y};

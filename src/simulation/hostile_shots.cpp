@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <unordered_set>
 
 #include "core/error.hpp"
@@ -12,10 +11,6 @@
 namespace simulation {
 
 namespace {
-
-// The 16-step circle of the circling shot (and of the game's pickups).
-constexpr std::array<std::int32_t, 16> circle_x{-1, 0, 1, 2, 3, 3, 3, 2, 1, 0, -1, -2, -3, -3, -3, -2};
-constexpr std::array<std::int32_t, 16> circle_y{-3, -3, -3, -2, -1, 0, 1, 2, 3, 3, 3, 2, 1, 0, -1, -2};
 
 constexpr std::int16_t beam_kind = 5;
 constexpr std::int16_t missile_kind = 4;
@@ -42,7 +37,8 @@ bool hold_beam(World& world, Projectile& shot, const content::Registry& registry
     shot.y = core::wrapping_add(shooter->y, gun(assets::enemy_gun::y_offset));
     state.movement.ty = beam_bottom;
     const Player& player = world.player;
-    if (near(shot.x, core::wrapping_add(player.x, 16), game_shot_reach) && shot.y < core::wrapping_add(player.y, 16)) {
+    const Point centre{core::wrapping_add(player.x, 16), core::wrapping_add(player.y, 16)};
+    if (within(shot.x, centre.x, game_shot_reach) && shot.y < centre.y) {
         // The beam ends on the craft, flickering a little.
         state.movement.ty = core::wrapping_add(player.y, 14 + (world.rng.next() & 3));
         damage_player(world, state.damage);
@@ -99,8 +95,8 @@ void game_enemy_shots(World& world, const content::Registry& registry) {
         if (!on_screen(shot.x, shot.y)) gone = true;
         // Deliberate: a shot that burnt out or left the screen in this move
         // still hits the player.
-        if (near(shot.x, core::wrapping_add(player.x, 16), game_shot_reach) &&
-            near(shot.y, core::wrapping_add(player.y, 16), game_shot_reach)) {
+        if (within(shot.x, core::wrapping_add(player.x, 16), game_shot_reach) &&
+            within(shot.y, core::wrapping_add(player.y, 16), game_shot_reach)) {
             world.add_visual_effect(VisualEffect::at({shot.x, shot.y}, shot_flash));
             damage_player(world, state.damage);
             gone = true;
@@ -122,8 +118,8 @@ void content_hostile_shots(World& world, TickContext& tick) {
         shot.x = core::wrapping_add(shot.x, shot.vx);
         shot.y = core::wrapping_add(shot.y, shot.vy);
         ++shot.age;
-        if (!near(shot.x, core::wrapping_add(player.x, 16), content_shot_reach) ||
-            !near(shot.y, core::wrapping_add(player.y, 16), content_shot_reach)) {
+        if (!within(shot.x, core::wrapping_add(player.x, 16), content_shot_reach) ||
+            !within(shot.y, core::wrapping_add(player.y, 16), content_shot_reach)) {
             continue;
         }
         const auto weapon = tick.registry.weapons.find(shot.weapon);

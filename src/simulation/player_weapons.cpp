@@ -69,9 +69,9 @@ void queue_fire_event(World& world, const content::ContentId& weapon, std::int32
                 core::json::Value(core::json::Object{
                     {"entity", player_entity},
                     {"hostile", false},
+                    {"tick", world.tick},
                     {"x", std::int64_t{core::wrapping_add(world.player.x, 16)}},
                     {"y", std::int64_t{y}},
-                    {"tick", world.tick},
                 }),
                 Hook::OnFire);
 }
@@ -90,8 +90,9 @@ void World::fire(const content::ContentId& weapon_id, const content::Registry& r
     }
     if (weapon.legacy) {
         const auto& rows = legacy_tables::weapon_rows;
-        const auto row = std::find_if(rows.begin(), rows.end(),
-                                      [&weapon](const legacy_tables::LegacyWeapon& r) { return r.index == *weapon.legacy; });
+        const auto row = std::find_if(rows.begin(), rows.end(), [&weapon](const legacy_tables::LegacyWeapon& r) {
+            return r.index == *weapon.legacy;
+        });
         if (row != rows.end()) {
             fire_game_weapon(*this, weapon, *row, registry);
             return;

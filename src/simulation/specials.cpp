@@ -20,9 +20,9 @@ constexpr std::int32_t shield_max = 100;
 core::json::Value use_payload(const World& world) {
     return core::json::Value(core::json::Object{
         {"entity", player_entity},
+        {"tick", world.tick},
         {"x", std::int64_t{world.player.x}},
         {"y", std::int64_t{world.player.y}},
-        {"tick", world.tick},
     });
 }
 

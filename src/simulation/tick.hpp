@@ -98,12 +98,12 @@ inline std::int32_t gun_value(const assets::LegacyEnemy& record, std::size_t tab
 }
 
 // a mod b for a divisor taken from data: a zero divisor gives 0.
-constexpr std::int32_t remainder(std::int32_t a, std::int32_t b) {
+constexpr std::int32_t remainder_or_zero(std::int32_t a, std::int32_t b) {
     return b == 0 ? 0 : core::wrapping_rem(a, b);
 }
 
 // |a - b| < limit, the difference wrapping at 32 bits.
-constexpr bool near(std::int32_t a, std::int32_t b, std::int32_t limit) {
+constexpr bool within(std::int32_t a, std::int32_t b, std::int32_t limit) {
     const std::int64_t difference = core::wrapping_sub(a, b);
     return (difference < 0 ? -difference : difference) < limit;
 }
@@ -115,6 +115,11 @@ inline void run_line(LineMove& line, std::int32_t steps) {
     for (std::int32_t i = 0; i < steps; ++i) line.step();
     line.remaining = core::wrapping_sub(remaining, steps);
 }
+
+// The game's 16-step circle: the circling enemy shot and the game's pickups
+// turn on it.
+inline constexpr std::array<std::int32_t, 16> circle_x{-1, 0, 1, 2, 3, 3, 3, 2, 1, 0, -1, -2, -3, -3, -3, -2};
+inline constexpr std::array<std::int32_t, 16> circle_y{-3, -3, -3, -2, -1, 0, 1, 2, 3, 3, 3, 2, 1, 0, -1, -2};
 
 // On the 320 x 200 screen.
 constexpr bool on_screen(std::int32_t x, std::int32_t y) { return x >= 0 && x < 320 && y >= 0 && y < 200; }

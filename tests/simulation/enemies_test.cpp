@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -21,6 +20,7 @@ using simulation::World;
 using tick_test::Flight;
 using tick_test::hooks;
 using tick_test::id;
+using tick_test::with_enemy;
 
 content::SpawnDef spawn_of(std::uint64_t tick, const char* enemy, std::int32_t x, std::int32_t y,
                            std::uint32_t difficulty = 0) {
@@ -39,26 +39,12 @@ Effect aged(Effect effect) {
     return effect;
 }
 
-// A flight over a registry with one more content enemy.
-Flight with_enemy(const char* name, const std::function<void(content::EnemyDef&)>& adjust,
-                  const content::ContentId& mission = tick_test::content_mission) {
-    content::Registry registry = tick_test::registry();
-    content::EnemyDef def;
-    def.id = id(name);
-    def.name = name;
-    def.health = 10;
-    def.speed = 1;
-    adjust(def);
-    registry.owners.emplace(def.id, "test");
-    registry.enemies.emplace(def.id, def);
-    return Flight(registry, mission);
-}
-
 TEST(SpawnPhase, TakesDueSpawnsInListOrder) {
     content::Registry registry = tick_test::registry();
     auto& spawns = registry.missions[tick_test::content_mission].spawns;
     // The spawn listed second is due first, but waits for the first.
-    spawns = {spawn_of(2, "test:drone", 10, 20), spawn_of(0, "test:drone", 30, 40), spawn_of(2, "test:drone", 50, 60, 2)};
+    spawns = {spawn_of(2, "test:drone", 10, 20), spawn_of(0, "test:drone", 30, 40),
+              spawn_of(2, "test:drone", 50, 60, 2)};
     Flight flight(registry, tick_test::content_mission);
     World& world = flight.world;
     flight.tick();

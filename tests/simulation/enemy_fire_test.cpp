@@ -26,24 +26,21 @@ const content::ContentId super_shield = id("base:super_shield");
 // A flight with a content gunner: 16 x 16, still, firing test:enemy_gun
 // (speed 4, damage 7) every cooldown + 1 ticks.
 Flight gunner_flight(std::uint32_t cooldown, content::WeaponBehavior behavior = content::WeaponBehavior::Straight) {
-    content::Registry registry = tick_test::registry();
-    content::EnemyDef def;
-    def.id = id("test:gunner");
-    def.name = "Gunner";
-    def.health = 10;
-    def.speed = 0;
-    def.cooldown = cooldown;
-    def.weapon = id("test:enemy_gun");
-    def.art = tick_test::art(16, 16);
-    registry.enemies.emplace(def.id, def);
-    registry.owners.emplace(def.id, "test");
-    registry.weapons[id("test:enemy_gun")].behavior = behavior;
-    return Flight(registry, tick_test::content_mission);
+    Flight flight = tick_test::with_enemy("test:gunner", [cooldown](content::EnemyDef& def) {
+        def.speed = 0;
+        def.cooldown = cooldown;
+        def.weapon = id("test:enemy_gun");
+        def.art = tick_test::art(16, 16);
+    });
+    flight.registry.weapons[id("test:enemy_gun")].behavior = behavior;
+    return flight;
 }
 
 std::size_t hostile_count(const World& world) {
     return static_cast<std::size_t>(
-        std::count_if(world.projectiles.begin(), world.projectiles.end(), [](const Projectile& p) { return p.hostile; }));
+        std::count_if(world.projectiles.begin(), world.projectiles.end(), [](const Projectile& p) {
+            return p.hostile;
+        }));
 }
 
 TEST(ContentEnemyFire, FiresOnItsFirstTickOnScreenThenEveryCooldownPlusOne) {
@@ -137,7 +134,9 @@ TEST(HostileContentShots, FlyAndHitWithinTenPixelsOfTheCentre) {
         EXPECT_EQ(world.projectiles[0].x, c.from.x + c.velocity.x);
         EXPECT_EQ(world.projectiles[0].age, 1u);
         EXPECT_EQ(world.player.shield, c.hits ? 93 : 100);
-        EXPECT_EQ(tick.projectile_removals, c.hits ? std::vector<simulation::EntityId>{1} : std::vector<simulation::EntityId>{});
+        const std::vector<simulation::EntityId> listed = c.hits ? std::vector<simulation::EntityId>{1}
+                                                                : std::vector<simulation::EntityId>{};
+        EXPECT_EQ(tick.projectile_removals, listed);
     }
 }
 

@@ -19,32 +19,11 @@ using simulation::Point;
 using simulation::World;
 using tick_test::Flight;
 using tick_test::game_enemy;
+using tick_test::draws_between;
 using tick_test::id;
+using tick_test::place;
 using tick_test::record;
 namespace value = assets::enemy_value;
-
-// Puts an enemy on the field standing still on its segment's point.
-Enemy& place(World& world, const char* definition, std::int32_t x, std::int32_t y, std::int32_t health = 10) {
-    Enemy enemy;
-    enemy.entity = world.next_entity++;
-    enemy.definition = id(definition);
-    enemy.x = x;
-    enemy.y = y;
-    enemy.health = health;
-    enemy.shoot_on = true;
-    enemy.movement = simulation::LineMove::between(x, y, x, y);
-    world.enemies.push_back(enemy);
-    return world.enemies.back();
-}
-
-std::uint32_t draws_between(std::int32_t seed_before, std::int32_t seed_after) {
-    LegacyRng rng{seed_before};
-    for (std::uint32_t n = 0; n < 200; ++n) {
-        if (rng.seed == seed_after) return n;
-        rng.next();
-    }
-    return 9999;
-}
 
 TEST(GamePathWalk, RepeatWalksBackToTheLoopBackPointAndOnAgain) {
     Flight flight = tick_test::game_flight({game_enemy("base:patrol", record({{value::path_turn, 2}}), [](auto& def) {

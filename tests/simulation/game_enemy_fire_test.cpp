@@ -38,18 +38,10 @@ content::EnemyDef gunship(std::vector<Gun> guns = {{1, 4, 10}, {7, 20, 10}}) {
 }
 
 simulation::Enemy& place_gunship(World& world, std::int32_t x, std::int32_t y) {
-    simulation::Enemy enemy;
-    enemy.entity = world.next_entity++;
-    enemy.definition = id("base:gunship");
-    enemy.x = x;
-    enemy.y = y;
-    enemy.health = 10;
-    enemy.shoot_on = true;
+    simulation::Enemy& enemy = tick_test::place(world, "base:gunship", x, y);
     enemy.shootcount = 2;
     enemy.shootflag = 1;
-    enemy.movement = LineMove::between(x, y, x, y);
-    world.enemies.push_back(enemy);
-    return world.enemies.back();
+    return enemy;
 }
 
 std::size_t enemy_shots(const World& world) {
@@ -292,7 +284,8 @@ TEST(GameEnemyShots, TheCirclingShotTurnsOnItsCircleWhileDrifting) {
         fly_shots(flight);
         const Projectile& shot = world.projectiles.at(0);
         const std::size_t step = (start + t) & 15;
-        EXPECT_EQ((Point{shot.x, shot.y}), (Point{line.x + circle_x[step], line.y + static_cast<std::int32_t>(t) + circle_y[step]}));
+        const std::int32_t drift = static_cast<std::int32_t>(t);
+        EXPECT_EQ((Point{shot.x, shot.y}), (Point{line.x + circle_x[step], line.y + drift + circle_y[step]}));
         EXPECT_EQ(shot.legacy_enemy->speed, 149 - static_cast<std::int32_t>(t));
     }
 }

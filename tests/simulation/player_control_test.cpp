@@ -107,7 +107,8 @@ TEST(PlayerBank, LeansWithTheMoveAndLevelsOutAtRest) {
 }
 
 TEST(PlayerBank, RecordedBankReplacesTheRuleClamped) {
-    for (const auto& [recorded, expected] : std::vector<std::pair<std::int32_t, std::int32_t>>{{9, 6}, {-1, 0}, {2, 2}}) {
+    const std::vector<std::pair<std::int32_t, std::int32_t>> cases{{9, 6}, {-1, 0}, {2, 2}};
+    for (const auto& [recorded, expected] : cases) {
         Flight flight;
         flight.tick(pointer(50, 50, recorded));
         EXPECT_EQ(flight.world.player.bank, expected);
@@ -164,7 +165,8 @@ TEST(EndTimer, CountsDownOnGameLevelsAndExpiresAtZero) {
         std::optional<std::uint32_t> after;
         bool expired;
     };
-    const std::vector<Step> steps{{2, 1, false}, {1, 0, false}, {0, std::nullopt, true}, {std::nullopt, std::nullopt, false}};
+    const std::vector<Step> steps{
+        {2, 1, false}, {1, 0, false}, {0, std::nullopt, true}, {std::nullopt, std::nullopt, false}};
     for (const Step& step : steps) {
         simulation::World world;
         world.legacy_transition = true;

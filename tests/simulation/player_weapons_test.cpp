@@ -18,6 +18,7 @@ using simulation::Point;
 using simulation::Projectile;
 using simulation::World;
 using tick_test::Flight;
+using tick_test::draws_between;
 using tick_test::id;
 
 content::ContentId game_weapon(std::uint32_t index) {
@@ -43,15 +44,6 @@ Enemy enemy_at(const char* definition, simulation::EntityId entity, std::int32_t
     enemy.health = 10;
     enemy.movement = simulation::LineMove::between(x + 1, y + 2, x + 1, y + 2);
     return enemy;
-}
-
-std::uint32_t draws_between(std::int32_t seed_before, std::int32_t seed_after) {
-    LegacyRng rng{seed_before};
-    for (std::uint32_t n = 0; n < 64; ++n) {
-        if (rng.seed == seed_after) return n;
-        rng.next();
-    }
-    return 999;
 }
 
 TEST(GameWeapons, FireTheirPatternAtBanksZeroThreeAndSix) {

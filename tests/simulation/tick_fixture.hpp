@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "content/registry.hpp"
 #include "core/json_value.hpp"
+#include "fixture.hpp"
 #include "legacy_tables/legacy_tables.hpp"
 #include "persistence/pilot.hpp"
 #include "simulation/world.hpp"
@@ -21,12 +23,21 @@ inline content::ContentId id(const std::string& text) { return content::ContentI
 inline const content::ContentId content_mission = id("test:mission_1");
 inline const content::ContentId game_level = id("test:level_1");
 
-inline content::Art art(std::uint32_t width, std::uint32_t height, std::uint32_t asset = 500) {
-    content::Art art;
-    art.asset = asset;
-    art.logical_width = width;
-    art.logical_height = height;
-    return art;
+inline content::Art art(std::uint32_t width, std::uint32_t height) {
+    return simulation_test::catalog_art(500, width, height);
+}
+
+// Adds a content enemy: health 10, speed 1, then whatever `adjust` sets.
+inline void add_enemy(content::Registry& registry, const char* name,
+                      const std::function<void(content::EnemyDef&)>& adjust) {
+    content::EnemyDef def;
+    def.id = id(name);
+    def.name = name;
+    def.health = 10;
+    def.speed = 1;
+    adjust(def);
+    registry.owners.insert_or_assign(def.id, "test");
+    registry.enemies.insert_or_assign(def.id, std::move(def));
 }
 
 inline content::Registry registry() {
@@ -91,17 +102,8 @@ inline content::Registry registry() {
     });
     item("test:charm", [](content::ItemDef& def) { def.special = true; });
 
-    const auto enemy = [&registry](const char* text, auto&& adjust) {
-        content::EnemyDef def;
-        def.id = id(text);
-        def.name = text;
-        def.health = 10;
-        def.speed = 1;
-        adjust(def);
-        registry.enemies.emplace(def.id, def);
-    };
-    enemy("test:drone", [](content::EnemyDef& def) { def.art = art(16, 16); });
-    enemy("test:tank", [](content::EnemyDef& def) {
+    add_enemy(registry, "test:drone", [](content::EnemyDef& def) { def.art = art(16, 16); });
+    add_enemy(registry, "test:tank", [](content::EnemyDef& def) {
         def.ground = true;
         def.art = art(32, 32);
     });
@@ -109,7 +111,6 @@ inline content::Registry registry() {
     for (const auto& [key, _] : registry.missions) registry.owners.emplace(key, "test");
     for (const auto& [key, _] : registry.weapons) registry.owners.emplace(key, "base");
     for (const auto& [key, _] : registry.items) registry.owners.emplace(key, "base");
-    for (const auto& [key, _] : registry.enemies) registry.owners.emplace(key, "test");
     return registry;
 }
 
@@ -140,6 +141,39 @@ struct Flight {
 
     void tick(const simulation::Input& input = {}) { world.advance(input, registry); }
 };
+
+// A flight over the fixture registry with one more content enemy.
+inline Flight with_enemy(const char* name, const std::function<void(content::EnemyDef&)>& adjust,
+                         const content::ContentId& mission = content_mission) {
+    content::Registry adjusted = registry();
+    add_enemy(adjusted, name, adjust);
+    return Flight(std::move(adjusted), mission);
+}
+
+// Puts an enemy on the field standing on its segment's point, ready to fire.
+inline simulation::Enemy& place(simulation::World& world, const char* definition, std::int32_t x, std::int32_t y,
+                                std::int32_t health = 10) {
+    simulation::Enemy enemy;
+    enemy.entity = world.next_entity++;
+    enemy.definition = id(definition);
+    enemy.x = x;
+    enemy.y = y;
+    enemy.health = health;
+    enemy.shoot_on = true;
+    enemy.movement = simulation::LineMove::between(x, y, x, y);
+    world.enemies.push_back(enemy);
+    return world.enemies.back();
+}
+
+// How many draws lead from one generator seed to another.
+inline std::uint32_t draws_between(std::int32_t seed_before, std::int32_t seed_after) {
+    simulation::LegacyRng rng{seed_before};
+    for (std::uint32_t n = 0; n < 1000; ++n) {
+        if (rng.seed == seed_after) return n;
+        rng.next();
+    }
+    return 9999;
+}
 
 inline core::json::Value object(core::json::Object entries) { return core::json::Value(std::move(entries)); }
 

@@ -16,20 +16,17 @@ using tick_test::id;
 // fires, cycles and uses its specials.
 content::Registry busy_registry() {
     content::Registry registry = tick_test::registry();
-    content::EnemyDef gunner;
-    gunner.id = id("test:gunner");
-    gunner.name = "Gunner";
-    gunner.health = 30;
-    gunner.speed = 2;
-    gunner.cooldown = 6;
-    gunner.weapon = id("test:enemy_gun");
-    gunner.path = {{0, 0}, {60, 40}, {-40, 80}, {20, 120}};
-    gunner.repeat = true;
-    gunner.drop = id("test:medkit");
-    gunner.reward = 15;
-    gunner.art = tick_test::art(24, 24);
-    registry.enemies.emplace(gunner.id, gunner);
-    registry.owners.emplace(gunner.id, "test");
+    tick_test::add_enemy(registry, "test:gunner", [](content::EnemyDef& gunner) {
+        gunner.health = 30;
+        gunner.speed = 2;
+        gunner.cooldown = 6;
+        gunner.weapon = id("test:enemy_gun");
+        gunner.path = {{0, 0}, {60, 40}, {-40, 80}, {20, 120}};
+        gunner.repeat = true;
+        gunner.drop = id("test:medkit");
+        gunner.reward = 15;
+        gunner.art = tick_test::art(24, 24);
+    });
     auto& spawns = registry.missions[tick_test::content_mission].spawns;
     for (std::uint64_t t = 0; t < 200; t += 17) {
         content::SpawnDef spawn;
