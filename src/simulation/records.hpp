@@ -139,6 +139,10 @@ struct LegacyPickup {
     std::uint32_t frame = 0;
     std::uint32_t art_frame = 0;
     std::optional<std::uint32_t> countdown;
+    // Kept for drawing only, outside the JSON forms: the drawn position of
+    // the previous tick and a counter running 0, 1, 2, 3, 0, ...
+    std::optional<Point> previous;
+    std::uint8_t cycle = 0;
 
     friend bool operator==(const LegacyPickup&, const LegacyPickup&) = default;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -19,5 +20,16 @@ std::optional<content::ContentId> next_special(const Player& player, const conte
 // inventory holds one, else into the shield. Does nothing while a game-level
 // mission's end timer runs.
 void damage_player(World& world, std::int32_t amount);
+
+// Raises the shield by `amount` (within 0..100), or with a full shield tops
+// up a running super shield by a quarter of it. Only while the inventory
+// holds "base:energy"; the inventory counts follow, with the overflows.
+void add_energy(Player& player, std::int32_t amount, std::uint32_t energy_overflow,
+                std::uint32_t super_shield_overflow);
+
+// The 16-step circle that the game's circling enemy shot and its pickups
+// follow, indexed by position 0..15.
+inline constexpr std::array<std::int32_t, 16> circle_x{-1, 0, 1, 2, 3, 3, 3, 2, 1, 0, -1, -2, -3, -3, -3, -2};
+inline constexpr std::array<std::int32_t, 16> circle_y{-3, -3, -3, -2, -1, 0, 1, 2, 3, 3, 3, 2, 1, 0, -1, -2};
 
 }  // namespace simulation

@@ -13,6 +13,7 @@
 #include "simulation/rng.hpp"
 
 namespace content {
+struct MissionDef;
 struct Registry;
 }
 namespace persistence {
@@ -20,6 +21,8 @@ struct Pilot;
 }
 
 namespace simulation {
+
+class Scripts;
 
 // Limits of one world.
 inline constexpr std::size_t max_enemies = 4096;
@@ -106,6 +109,21 @@ struct World {
     static std::optional<std::uint32_t> projectile_asset(const Projectile& projectile,
                                                          const content::Registry& registry);
 
+    // ---- one step (step.cpp)
+
+    // Advances the world one tick as a transaction: the tick's rules, then the
+    // queued hook events in waves (at most 8192 in all) to the scripts of
+    // their owners; an event whose owner has no script is dropped. Does
+    // nothing once the outcome is decided. On any error the world and the
+    // scripts' states are put back as they were and the error is thrown.
+    void step(const Input& input, const content::Registry& registry, Scripts& scripts);
+    // The same with no script loaded: an event whose owner has a script
+    // fails the step as a script that is not loaded.
+    void step(const Input& input, const content::Registry& registry);
+
+    // The event a script receives: the payload with the world around it.
+    core::json::Value hook_context(const HookEvent& event, const content::Registry& registry) const;
+
     // ---- the tick's rules (tick.cpp and the phase files)
 
     // Applies one tick of the rules for `input`. Queues hook events but runs no
@@ -117,6 +135,24 @@ struct World {
     // firing pattern, content weapons from their offsets, scripted ones only
     // through "on_fire". Throws only "projectile capacity exceeded".
     void fire(const content::ContentId& weapon, const content::Registry& registry);
+
+    // ---- terrain (terrain.cpp)
+
+    // Damages one cell. A content mission's tile is destroyed once its health
+    // falls to 0 (tiles without health never are); a game level's waits for
+    // the next destruction pass.
+    void damage_terrain(std::uint64_t cell, std::int32_t amount, const content::Registry& registry);
+    void damage_terrain(std::uint64_t cell, std::int32_t amount, const content::MissionDef& mission);
+
+    // The cell under a screen point when a shot can hit it.
+    std::optional<std::uint64_t> legacy_tile_hit(std::int32_t x, std::int32_t y,
+                                                 const content::Registry& registry) const;
+    std::optional<std::uint64_t> legacy_tile_hit(std::int32_t x, std::int32_t y,
+                                                 const content::MissionDef& mission) const;
+
+    // Damages the hittable cells left of, above and right of a cell.
+    void terrain_damage_neighbors(std::uint64_t cell, std::int32_t amount, const content::Registry& registry);
+    void terrain_damage_neighbors(std::uint64_t cell, std::int32_t amount, const content::MissionDef& mission);
 
     // ---- effects and arcs (effects.cpp)
 

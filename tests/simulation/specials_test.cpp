@@ -93,7 +93,7 @@ TEST(SpecialInput, UsesAWeaponlessSpecialOnceOnThePress) {
     EXPECT_EQ(world.player.selected, std::nullopt);
     EXPECT_EQ(world.player.shield, 100);
     EXPECT_EQ(world.player.credits, 4294967295u);  // saturates
-    ASSERT_EQ(world.hook_events.size(), 1u);
+    ASSERT_EQ(world.hook_events.size(), 2u);  // the use, then the mission's tick
     const auto& event = world.hook_events[0];
     EXPECT_EQ(event.hook, Hook::OnUse);
     EXPECT_EQ(event.source, id("test:medkit"));
@@ -104,7 +104,7 @@ TEST(SpecialInput, UsesAWeaponlessSpecialOnceOnThePress) {
     world.player.inventory[id("test:medkit")] = 3;
     flight.tick(buttons(true));  // held since the last tick: no second use
     EXPECT_EQ(world.player.inventory[id("test:medkit")], 3u);
-    EXPECT_TRUE(world.hook_events.empty());
+    EXPECT_EQ(tick_test::hooks(world), std::vector<Hook>{Hook::OnTick});
 }
 
 TEST(SpecialInput, ShieldOfTheItemIsClampedToTheGauge) {

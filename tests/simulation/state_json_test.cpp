@@ -64,7 +64,7 @@ TEST(StateJson, RecordsInDeclarationOrder) {
     EXPECT_EQ(simulation::to_compact_json(simulation::Effect::at(10, 20, simulation::EffectKind::SmallAir, false)),
               R"({"x":10,"y":20,"px":10,"py":20,"age":0,"kind":"SmallAir","ground":false})");
 
-    simulation::Pickup pickup{9, id("base:itembuy6"), -4, 5, simulation::LegacyPickup{1, 2, 15, 3, 4, std::nullopt}};
+    simulation::Pickup pickup{9, id("base:itembuy6"), -4, 5, simulation::LegacyPickup{1, 2, 15, 3, 4, std::nullopt, std::nullopt, 0}};
     EXPECT_EQ(simulation::to_compact_json(pickup),
               R"({"entity":9,"item":"base:itembuy6","x":-4,"y":5,"legacy":{"x":1,"y":2,"position":15,)"
               R"("frame":3,"art_frame":4,"countdown":null}})");
