@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "grid_fixture.hpp"
+#include "flight_fixture.hpp"
 #include "legacy_tables/legacy_tables.hpp"
-#include "simulation/tick.hpp"
 
 namespace {
 
@@ -19,15 +18,9 @@ using simulation::VisualEffect;
 using simulation::World;
 using tick_test::Flight;
 using tick_test::id;
+using flight_test::run;
 
 content::ContentId game_weapon(std::uint32_t index) { return id(std::string(legacy_tables::weapon_rows[index].id)); }
-
-// Runs one phase of the tick on its own.
-void run(Flight& flight, simulation::phase::Phase phase) {
-    const simulation::Input input;
-    simulation::TickContext tick(input, flight.registry, flight.registry.missions.at(flight.world.mission));
-    phase(flight.world, tick);
-}
 
 // A shot of game weapon `index` standing on (x, y), its line aimed straight up.
 Projectile& game_shot(World& world, std::uint32_t index, std::int32_t x, std::int32_t y, std::int32_t speed = 0) {
@@ -110,7 +103,7 @@ TEST(GameShots, HitTheEnemiesOfTheirTargetClass) {
         }
         const std::vector<std::uint8_t> kinds = visual_kinds(world);
         if (c.kinds.empty()) {
-            EXPECT_EQ(grid_test::draws_between(seed, world.rng.seed), 1u);
+            EXPECT_EQ(flight_test::draws_between(seed, world.rng.seed), 1u);
             ASSERT_EQ(kinds.size(), 1u);
             EXPECT_TRUE(kinds[0] == 9 || kinds[0] == 10);
         } else {
@@ -232,7 +225,7 @@ TEST(GameShots, TheBombCratersItsTileTheNeighboursAndHalfTheRowAbove) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-        Flight flight = grid_test::flight(tick_test::game_level, 3, 4);
+        Flight flight = flight_test::flight(tick_test::game_level, 3, 4);
         game_shot(flight.world, 9, c.x, c.y, 1);
         run(flight, simulation::phase::game_shots);
         EXPECT_EQ(flight.world.terrain_health, c.health);
@@ -242,13 +235,13 @@ TEST(GameShots, TheBombCratersItsTileTheNeighboursAndHalfTheRowAbove) {
 
 TEST(GameShots, ShotsOnTilesSparkAndEnd) {
     // Content rows of the 2 x 3 grid start at y = 104.
-    Flight flight(grid_test::registry(2, {0, 0, 0, 0, 0, 0}), tick_test::content_mission);
+    Flight flight(flight_test::registry(2, {0, 0, 0, 0, 0, 0}), tick_test::content_mission);
     const std::int32_t seed = flight.world.rng.seed;
     game_shot(flight.world, 0, 20, 110, 8);
     run(flight, simulation::phase::game_shots);
     EXPECT_EQ(flight.world.terrain_health[0], 4);
     EXPECT_TRUE(flight.world.projectiles.empty());
-    EXPECT_EQ(grid_test::draws_between(seed, flight.world.rng.seed), 1u);
+    EXPECT_EQ(flight_test::draws_between(seed, flight.world.rng.seed), 1u);
     const auto kinds = visual_kinds(flight.world);
     ASSERT_EQ(kinds.size(), 1u);
     EXPECT_TRUE(kinds[0] == 3 || kinds[0] == 4);
@@ -256,7 +249,7 @@ TEST(GameShots, ShotsOnTilesSparkAndEnd) {
 
 TEST(GameShots, TheMegaBombBlastsTheWholeField) {
     // Soft, bare and tough tiles; cell 4 is already dead.
-    Flight flight(grid_test::registry(3, {0, 1, 0, 2, 0, 1, 0, 0, 0}), tick_test::content_mission);
+    Flight flight(flight_test::registry(3, {0, 1, 0, 2, 0, 1, 0, 0, 0}), tick_test::content_mission);
     World& world = flight.world;
     world.terrain_dead[4] = true;
     for (const auto& [enemy, y] : std::vector<std::pair<const char*, std::int32_t>>{
@@ -351,7 +344,7 @@ TEST(ContentShots, HitTilesOfTheGridTruncatingTowardZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-        Flight flight(shot_registry(grid_test::registry(2, {0, 0, 0, 0, 0, 0})), tick_test::content_mission);
+        Flight flight(shot_registry(flight_test::registry(2, {0, 0, 0, 0, 0, 0})), tick_test::content_mission);
         World& world = flight.world;
         world.projectile(id("test:shell"), c.x, c.y, 0, 0, false);
         run(flight, simulation::phase::content_shots);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "grid_fixture.hpp"
+#include "flight_fixture.hpp"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(Terrain, DamageDestroysContentTilesAtOnceAndGameTilesLater) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mission.str() << " cell " << c.cell << " amount " << c.amount);
-        Flight flight(grid_test::registry(2, small_layout), c.mission);
+        Flight flight(flight_test::registry(2, small_layout), c.mission);
         auto& world = flight.world;
         world.terrain_dead[c.cell] = c.dead;
         world.damage_terrain(c.cell, c.amount, flight.registry);
@@ -99,7 +99,7 @@ TEST(Terrain, TileHitFindsTheCellUnderAPoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mission.str() << " at " << c.x << ", " << c.y << " scroll " << c.scroll);
         const bool content = c.mission == content_mission;
-        Flight flight(grid_test::registry(2, content ? small_layout : tall_layout()), c.mission);
+        Flight flight(flight_test::registry(2, content ? small_layout : tall_layout()), c.mission);
         flight.world.scroll = c.scroll;
         EXPECT_EQ(flight.world.legacy_tile_hit(c.x, c.y, flight.registry), c.cell);
         if (!c.cell) continue;
@@ -127,7 +127,7 @@ TEST(Terrain, NeighboursAreLeftUpAndRightNeverBelow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mission.str() << " cell " << c.cell);
-        Flight flight(grid_test::registry(3, c.layout), c.mission);
+        Flight flight(flight_test::registry(3, c.layout), c.mission);
         const std::vector<std::int32_t> before = flight.world.terrain_health;
         flight.world.terrain_damage_neighbors(c.cell, 1, flight.registry);
         std::set<std::size_t> damaged;
@@ -148,7 +148,7 @@ TEST(Terrain, ScrollRisesEveryTickAndStopsAtTheTopOfAGameLevel) {
                                            {content_mission, 120, 121},
                                            {game_level, 119, 120},
                                            {game_level, 120, 120}}) {
-        Flight flight = grid_test::flight(c.mission, 2, 10);
+        Flight flight = flight_test::flight(c.mission, 2, 10);
         flight.world.scroll = c.before;
         flight.tick();
         EXPECT_EQ(flight.world.scroll, c.after) << c.mission.str() << " from " << c.before;
@@ -156,7 +156,7 @@ TEST(Terrain, ScrollRisesEveryTickAndStopsAtTheTopOfAGameLevel) {
 }
 
 TEST(Terrain, GameTilesBelowZeroBlowUpInTheNextPassAndSpread) {
-    Flight flight = grid_test::flight(game_level, 3, 4);
+    Flight flight = flight_test::flight(game_level, 3, 4);
     auto& world = flight.world;
     world.terrain_health[3] = 4;   // pushed below zero by cell 4: goes next tick
     world.terrain_health[4] = -1;  // damaged by a shot in an earlier tick
@@ -197,7 +197,7 @@ TEST(Terrain, GameTilesBelowZeroBlowUpInTheNextPassAndSpread) {
 }
 
 TEST(Terrain, OnlyTheVisibleWindowIsDestroyed) {
-    Flight flight = grid_test::flight(game_level, 1, 10);
+    Flight flight = flight_test::flight(game_level, 1, 10);
     flight.world.terrain_health[1] = -1;  // above the window of rows 2 to 9
     flight.world.terrain_health[9] = -1;
     flight.tick();
@@ -206,7 +206,7 @@ TEST(Terrain, OnlyTheVisibleWindowIsDestroyed) {
 }
 
 TEST(Terrain, DelaysFarBelowTheWindowAreDropped) {
-    Flight flight = grid_test::flight(game_level, 2, 12);
+    Flight flight = flight_test::flight(game_level, 2, 12);
     auto& world = flight.world;
     world.scroll = 152;  // 153 after the scroll: the window is rows 0 to 7
     world.terrain_delays = {{17, 5}, {16, 5}, {1, 5}};
@@ -223,12 +223,12 @@ std::vector<std::uint8_t> settle_kinds(const simulation::World& world) {
 }
 
 TEST(Terrain, EveryThirdBlastSparksAndEveryFifthSmokesAcrossTicks) {
-    Flight flight = grid_test::flight(game_level, 3, 3);
+    Flight flight = flight_test::flight(game_level, 3, 3);
     auto& world = flight.world;
     const std::int32_t seed = world.rng.seed;
     world.terrain_delays = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, -1}};
     flight.tick();
-    EXPECT_EQ(grid_test::draws_between(seed, world.rng.seed), 5u);  // one draw per blast
+    EXPECT_EQ(flight_test::draws_between(seed, world.rng.seed), 5u);  // one draw per blast
     EXPECT_EQ(settle_kinds(world), (std::vector<std::uint8_t>{5, 6}));
     EXPECT_EQ(world.settle_count_a, 2u);
     EXPECT_EQ(world.settle_count_b, 0u);
@@ -247,7 +247,7 @@ TEST(Terrain, EveryThirdBlastSparksAndEveryFifthSmokesAcrossTicks) {
 }
 
 TEST(Terrain, SettleCountsRestartEvenWhenTheCapRefuses) {
-    Flight flight = grid_test::flight(game_level, 3, 3);
+    Flight flight = flight_test::flight(game_level, 3, 3);
     auto& world = flight.world;
     world.visual_effects.assign(100, VisualEffect::at({0, 0}, 7));
     world.terrain_delays = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, -1}};

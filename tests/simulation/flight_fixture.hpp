@@ -4,11 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "simulation/tick.hpp"
 #include "tick_fixture.hpp"
 
-// Terrain for the flight tests: both test missions of tick_test's registry
-// get one grid, over three tile kinds.
-namespace grid_test {
+// Helpers of the flight tests over tick_test's registry: terrain for both of
+// its missions, single phases run on their own, and draw counting.
+namespace flight_test {
 
 // Tile kinds: 0 soft, with destroyed artwork, paying 20; 1 without health
 // (content missions cannot hurt it) and without destroyed artwork; 2 tough,
@@ -46,6 +47,20 @@ inline tick_test::Flight flight(const content::ContentId& mission, std::uint32_t
     return tick_test::Flight(registry(columns, std::vector<std::uint64_t>(std::size_t{columns} * rows, 0)), mission);
 }
 
+// Runs one phase of the tick on its own; `adjust` may set the facts that
+// earlier phases hand on.
+template <typename Adjust>
+void run(tick_test::Flight& flight, simulation::phase::Phase phase, Adjust&& adjust) {
+    const simulation::Input input;
+    simulation::TickContext tick(input, flight.registry, flight.registry.missions.at(flight.world.mission));
+    adjust(tick);
+    phase(flight.world, tick);
+}
+
+inline void run(tick_test::Flight& flight, simulation::phase::Phase phase) {
+    run(flight, phase, [](simulation::TickContext&) {});
+}
+
 // How many draws lead from one seed to another; 999 when none up to 4096.
 inline std::uint32_t draws_between(std::int32_t before, std::int32_t after) {
     simulation::LegacyRng rng{before};
@@ -56,4 +71,4 @@ inline std::uint32_t draws_between(std::int32_t before, std::int32_t after) {
     return 999;
 }
 
-}  // namespace grid_test
+}  // namespace flight_test
