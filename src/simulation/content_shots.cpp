@@ -38,7 +38,7 @@ bool matches(content::Target target, bool ground) {
 struct ContentShots {
     World& world;
     TickContext& tick;
-    const std::vector<bool> ground;
+    GroundFlags ground;
     std::unordered_set<EntityId> removals;
     std::vector<HookEvent> events;
 
@@ -82,8 +82,8 @@ void ContentShots::beam(Projectile& shot, const content::WeaponDef& weapon) {
     shot.x = wrapping_add(world.player.x, 16);
     for (std::size_t i = 0; i < world.enemies.size(); ++i) {
         Enemy& e = world.enemies[i];
-        if (!matches(weapon.target, ground[i]) || !(shot.x > e.x && shot.x < wrapping_add(e.x, e.width)) ||
-            e.y >= world.player.y) {
+        if (!(shot.x > e.x && shot.x < wrapping_add(e.x, e.width)) || e.y >= world.player.y ||
+            !matches(weapon.target, ground[i])) {
             continue;
         }
         e.health = wrapping_sub(e.health, weapon.damage);
@@ -95,10 +95,9 @@ void ContentShots::beam(Projectile& shot, const content::WeaponDef& weapon) {
 bool ContentShots::hit_enemy(Projectile& shot, const content::WeaponDef& weapon) {
     for (std::size_t i = 0; i < world.enemies.size(); ++i) {
         Enemy& e = world.enemies[i];
-        if (e.health <= 0 || !matches(weapon.target, ground[i])) continue;
         const bool inside = shot.x > e.x && shot.x < wrapping_sub(wrapping_add(e.x, e.width), 1) && shot.y > e.y &&
                             shot.y < wrapping_sub(wrapping_add(e.y, e.height), 1);
-        if (!inside) continue;
+        if (!inside || e.health <= 0 || !matches(weapon.target, ground[i])) continue;
         e.health = wrapping_sub(e.health, weapon.damage);
         on_hit_events(events, e, shot, weapon.damage);
         removals.insert(shot.entity);
@@ -145,7 +144,7 @@ bool spent(const Projectile& p) {
 namespace phase {
 
 void content_shots(World& world, TickContext& tick) {
-    ContentShots shots{world, tick, ground_flags(world, tick.registry), {}, {}};
+    ContentShots shots{world, tick, GroundFlags(world, tick.registry), {}, {}};
     for (Projectile& shot : world.projectiles) {
         if (shot.hostile || shot.legacy) continue;
         const auto found = tick.registry.weapons.find(shot.weapon);

@@ -99,7 +99,7 @@ enum class Next : std::uint8_t { Move, Reaim, End };
 struct GameShot {
     World& world;
     TickContext& tick;
-    const std::vector<bool>& ground;
+    GroundFlags& ground;
     std::unordered_set<EntityId>& removals;
     Projectile& shot;
     LegacyProjectile& state;
@@ -331,11 +331,13 @@ void GameShot::blast() {
 
 }  // namespace
 
-std::vector<bool> ground_flags(const World& world, const content::Registry& registry) {
-    std::vector<bool> ground;
-    ground.reserve(world.enemies.size());
-    for (const Enemy& enemy : world.enemies) ground.push_back(enemy_definition(registry, enemy).ground);
-    return ground;
+bool GroundFlags::operator[](std::size_t enemy) {
+    if (!known_) {
+        flags_.reserve(world_.enemies.size());
+        for (const Enemy& e : world_.enemies) flags_.push_back(enemy_definition(registry_, e).ground);
+        known_ = true;
+    }
+    return flags_[enemy];
 }
 
 void on_hit_events(std::vector<HookEvent>& events, const Enemy& enemy, const Projectile& shot, std::int32_t damage) {
@@ -364,7 +366,7 @@ void on_hit_events(std::vector<HookEvent>& events, const Enemy& enemy, const Pro
 namespace phase {
 
 void game_shots(World& world, TickContext& tick) {
-    const std::vector<bool> ground = ground_flags(world, tick.registry);
+    GroundFlags ground(world, tick.registry);
     std::unordered_set<EntityId> removals;
     // The phase adds no projectile, so the list stands while it is walked.
     for (Projectile& shot : world.projectiles) {

@@ -1,5 +1,6 @@
 #include "simulation/step.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -58,13 +59,23 @@ public:
     }
 };
 
+template <typename Kind>
+bool any_script(const Kind& kind) {
+    return std::any_of(kind.begin(), kind.end(), [](const auto& entry) { return entry.second.script.has_value(); });
+}
+
 void dispatch(World& world, const content::Registry& registry, Scripts& scripts) {
+    // Without a scripted definition every event is dropped unseen; they still
+    // count toward the limit.
+    const bool scripted = any_script(registry.weapons) || any_script(registry.enemies) ||
+                          any_script(registry.missions) || any_script(registry.items);
     std::size_t taken = 0;
     while (!world.hook_events.empty()) {
         // Everything queued while a wave runs forms the next wave.
         const std::vector<HookEvent> wave = std::exchange(world.hook_events, {});
         taken += wave.size();
         if (taken > max_events_per_step) throw core::Error("too many cascading script events in one tick");
+        if (!scripted) continue;
         for (const HookEvent& event : wave) {
             const std::optional<Owner> owner = owner_of(event, registry);
             if (!owner) continue;
@@ -126,16 +137,26 @@ void World::step(const Input& input, const content::Registry& registry) {
     step(input, registry, none);
 }
 
+RollbackStore::RollbackStore() = default;
+RollbackStore::~RollbackStore() = default;
+
+World& RollbackStore::copy_of(const World& world) {
+    if (!world_) world_ = std::make_unique<World>();
+    *world_ = world;
+    return *world_;
+}
+
 void World::step(const Input& input, const content::Registry& registry, Scripts& scripts) {
     if (outcome != Outcome::Playing) return;
     scripts.begin_tick();
-    World before = *this;
+    World& before = rollback.copy_of(*this);
     scripts.checkpoint();
     try {
         advance(input, registry);
         dispatch(*this, registry, scripts);
     } catch (...) {
-        // The operation budget is not put back.
+        // The operation budget is not put back. The store is left out of the
+        // assignment, so `before` stays where it is.
         *this = std::move(before);
         scripts.restore();
         throw;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,24 @@ struct Pilot;
 namespace simulation {
 
 class Scripts;
+struct World;
+
+// Where a world keeps the copy a step rolls back to, reused from step to step
+// so the copy mostly lands in storage it already has. Copying or moving a
+// world leaves the store behind: a world stays a plain value.
+class RollbackStore {
+public:
+    RollbackStore();
+    ~RollbackStore();
+    RollbackStore(const RollbackStore&) : RollbackStore() {}
+    RollbackStore& operator=(const RollbackStore&) { return *this; }
+
+    // The stored world, made equal to `world`.
+    World& copy_of(const World& world);
+
+private:
+    std::unique_ptr<World> world_;
+};
 
 // Limits of one world.
 inline constexpr std::size_t max_enemies = 4096;
@@ -79,6 +98,7 @@ struct World {
     std::vector<HookEvent> hook_events;
     std::uint32_t settle_count_a = 0;
     std::uint32_t settle_count_b = 0;
+    RollbackStore rollback;
 
     // ---- set-up and hand-back (world_setup.cpp)
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -125,6 +126,41 @@ TEST(GameShots, HitTheEnemiesOfTheirTargetClass) {
         EXPECT_EQ(world.hook_events[1].payload,
                   tick_test::object(
                       {{"entity", enemy}, {"projectile", shot}, {"damage", c.reported}, {"x", 108}, {"y", 58}}));
+    }
+}
+
+TEST(GameShots, TheEnergyGrabDrainsAGameEnemyThenItsGuns) {
+    for (const std::int32_t susceptible : {1, 0}) {
+        SCOPED_TRACE(susceptible);
+        content::Registry registry = tick_test::registry();
+        content::EnemyDef& drone = registry.enemies.at(id("test:drone"));
+        drone.legacy.emplace();
+        drone.legacy->values[5] = susceptible;
+        Flight flight(registry, tick_test::content_mission);
+        World& world = flight.world;
+        world.spawn(id("test:drone"), 100, 50, flight.registry);
+        simulation::Enemy& enemy = world.enemies[0];
+        enemy.energy_resistance = 3;  // the grab drains 3 per hit
+        enemy.shoot_on = true;
+        enemy.shootagain = 5;
+        for (int hit = 1; hit <= 2; ++hit) {
+            game_shot(world, 10, 108, 58);
+            run(flight, simulation::phase::game_shots);
+        }
+        EXPECT_EQ(enemy.energy_resistance, susceptible ? 0 : 3);
+        EXPECT_EQ(enemy.shoot_on, !susceptible);
+        EXPECT_EQ(enemy.shoot_disabled, susceptible == 1);
+        EXPECT_EQ(enemy.shootagain, susceptible ? -1 : 5);
+        // Heard from the drone's centre (108, 58) by the craft's (160, 176).
+        if (susceptible) {
+            ASSERT_EQ(world.sound_events.size(), 1u);
+            EXPECT_EQ(world.sound_events[0], (simulation::SoundEvent{134, 75, 128, 31, 2}));
+        } else {
+            EXPECT_TRUE(world.sound_events.empty());
+        }
+        const auto drain = std::count_if(world.visual_effects.begin(), world.visual_effects.end(),
+                                         [&enemy](const VisualEffect& e) { return e.kind == 11 && e.anchor == enemy.entity; });
+        EXPECT_EQ(drain, 2);
     }
 }
 
