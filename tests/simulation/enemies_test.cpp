@@ -58,7 +58,9 @@ TEST(SpawnPhase, TakesDueSpawnsInListOrder) {
     EXPECT_EQ(world.spawn_cursor, 3u);
     // Spawned enemies take their first turn in the same tick.
     EXPECT_EQ(world.enemies[0].age, 1u);
-    EXPECT_EQ(hooks(world), (std::vector{Hook::OnSpawn, Hook::OnSpawn, Hook::OnTick, Hook::OnTick}));
+    // The mission's own "on_tick" closes every tick.
+    EXPECT_EQ(hooks(world), (std::vector{Hook::OnTick, Hook::OnTick, Hook::OnSpawn, Hook::OnSpawn, Hook::OnTick,
+                                         Hook::OnTick, Hook::OnTick}));
 }
 
 TEST(SpawnPhase, GameLevelsSpawnByDifficultyCodeAroundTheCentre) {
@@ -257,11 +259,11 @@ TEST(EnemyDeath, ContentEnemiesBlastPayAndDrop) {
                                           aged(Effect::at(96, 47, EffectKind::GroundBlast, true))}));
     ASSERT_EQ(world.pickups.size(), 1u);
     EXPECT_EQ(world.pickups[0].item, id("test:medkit"));
-    EXPECT_EQ((Point{world.pickups[0].x, world.pickups[0].y}), (Point{40, 30}));
+    EXPECT_EQ((Point{world.pickups[0].x, world.pickups[0].y}), (Point{40, 31}));  // fell a pixel in the same tick
     EXPECT_EQ(world.pickups[0].entity, 3u);
     EXPECT_FALSE(world.pickups[0].legacy.has_value());
     EXPECT_EQ(world.rng.seed, seed);  // content deaths draw nothing
-    ASSERT_EQ(hooks(world), (std::vector{Hook::OnDeath, Hook::OnDeath}));
+    ASSERT_EQ(hooks(world), (std::vector{Hook::OnDeath, Hook::OnDeath, Hook::OnTick}));
     EXPECT_EQ(world.hook_events[0].payload, tick_test::object({{"entity", 1}, {"x", 40}, {"y", 30}}));
 }
 
@@ -286,7 +288,7 @@ TEST(EnemyPhase, LivingEnemiesReportTheirTickAndLeavingOnesAreRemoved) {
     std::vector<std::int32_t> kept;
     for (const Enemy& e : world.enemies) kept.push_back(e.x * 1000 + e.y);
     EXPECT_EQ(kept, (std::vector<std::int32_t>{100240, 360050, -71950}));
-    ASSERT_EQ(world.hook_events.size(), 3u);
+    ASSERT_EQ(world.hook_events.size(), 4u);  // three enemies' and the mission's
     const auto& event = world.hook_events[0];
     EXPECT_EQ(event.hook, Hook::OnTick);
     EXPECT_EQ(event.source, id("test:idle"));

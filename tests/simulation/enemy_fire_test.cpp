@@ -89,7 +89,7 @@ TEST(ContentEnemyFire, ShotsAimAtTheCraftAndRaiseTwoOnFire) {
     EXPECT_EQ((Point{shot.vx, shot.vy}), (Point{1, 4}));
     EXPECT_EQ((Point{shot.x, shot.y}), (Point{109, 70}));  // moved in the same tick
     EXPECT_EQ(shot.age, 1u);
-    EXPECT_EQ(hooks(world), (std::vector{Hook::OnTick, Hook::OnFire, Hook::OnFire}));
+    EXPECT_EQ(hooks(world), (std::vector{Hook::OnTick, Hook::OnFire, Hook::OnFire, Hook::OnTick}));
     EXPECT_EQ(world.hook_events[1].source, id("test:enemy_gun"));
     EXPECT_EQ(world.hook_events[1].payload,
               tick_test::object({{"entity", 1}, {"x", 108}, {"y", 66}, {"hostile", true}, {"tick", 0}}));
@@ -108,7 +108,7 @@ TEST(ContentEnemyFire, ScriptedWeaponsRaiseBothEventsButMakeNoShot) {
     flight.world.hook_events.clear();
     flight.tick();
     EXPECT_TRUE(flight.world.projectiles.empty());
-    EXPECT_EQ(hooks(flight.world), (std::vector{Hook::OnTick, Hook::OnFire, Hook::OnFire}));
+    EXPECT_EQ(hooks(flight.world), (std::vector{Hook::OnTick, Hook::OnFire, Hook::OnFire, Hook::OnTick}));
 }
 
 TEST(HostileContentShots, FlyAndHitWithinTenPixelsOfTheCentre) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game_enemy_fixture.hpp"
+#include "simulation/rules.hpp"
 #include "simulation/tick.hpp"
 
 namespace {
@@ -109,7 +110,8 @@ TEST(GameGroundEnemies, SideMoversSlideOnceOnScreenAndDepartAtTheirEdge) {
             EXPECT_EQ((Point{flight.world.enemies[0].x, flight.world.enemies[0].y}), *c.after);
         } else {
             EXPECT_TRUE(flight.world.enemies.empty());
-            EXPECT_TRUE(flight.world.hook_events.empty());  // no "on_tick" for a departed enemy
+            // No "on_tick" for a departed enemy: only the mission's.
+            EXPECT_EQ(tick_test::hooks(flight.world), std::vector{simulation::Hook::OnTick});
         }
     }
 }
@@ -310,10 +312,14 @@ TEST(GameDrops, SalvageFirstThenTheDropWhileTheFieldHasRoom) {
         for (std::size_t i = c.pickups; i < world.pickups.size(); ++i) {
             const simulation::Pickup& pickup = world.pickups[i];
             dropped.push_back(pickup.item.str());
-            EXPECT_EQ((Point{pickup.x, pickup.y}), (Point{100, 60}));
             ASSERT_TRUE(pickup.legacy.has_value());
-            EXPECT_EQ(pickup.legacy->position, static_cast<std::uint64_t>(rng.next() & 15));
-            EXPECT_EQ((Point{pickup.legacy->x, pickup.legacy->y}), (Point{116, 60}));
+            const auto position = static_cast<std::size_t>(rng.next() & 15);
+            EXPECT_EQ(pickup.legacy->position, position);
+            // Dropped with its circle's centre at (116, 60), it takes its first
+            // step of the circle in the pickup phase of the same tick.
+            EXPECT_EQ((Point{pickup.legacy->x, pickup.legacy->y}), (Point{116, 61}));
+            EXPECT_EQ((Point{pickup.x, pickup.y}),
+                      (Point{simulation::circle_x[position] + 108, simulation::circle_y[position] + 52}));
         }
         EXPECT_EQ(dropped, c.dropped);
         EXPECT_EQ(world.rng, rng);

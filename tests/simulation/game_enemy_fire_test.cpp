@@ -86,7 +86,7 @@ TEST(GameEnemyFire, AGunOffTheScreenIsSilentAndItsRequestDropped) {
     ASSERT_EQ(world.projectiles.size(), 1u);
     EXPECT_EQ(world.projectiles[0].legacy_enemy->gun, 1u);
     EXPECT_EQ(world.sounds.size(), 1u);
-    EXPECT_EQ(hooks(world), (std::vector{Hook::OnTick, Hook::OnFire, Hook::OnFire}));
+    EXPECT_EQ(hooks(world), (std::vector{Hook::OnTick, Hook::OnFire, Hook::OnFire, Hook::OnTick}));
 }
 
 TEST(GameEnemyFire, AnEnemyDyingThisTickHasStillFired) {
@@ -100,7 +100,7 @@ TEST(GameEnemyFire, AnEnemyDyingThisTickHasStillFired) {
     EXPECT_EQ(enemy_shots(world), 2u);
     // Only the weapon's "on_fire": the enemy is gone when the requests turn
     // into shots.
-    EXPECT_EQ(hooks(world), (std::vector{Hook::OnDeath, Hook::OnFire, Hook::OnFire}));
+    EXPECT_EQ(hooks(world), (std::vector{Hook::OnDeath, Hook::OnFire, Hook::OnFire, Hook::OnTick}));
     EXPECT_EQ(world.hook_events[1].source, gun_weapon);
 }
 
