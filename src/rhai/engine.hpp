@@ -29,8 +29,11 @@
 //   is a plain variable; otherwise at a temporary. Write through
 //   `args[0]->array_mut()` etc. (copy-on-write). Such a call on a constant is
 //   refused before the function runs. Other functions must treat every
-//   argument as read-only; none of them aliases script storage that a
-//   callback could change.
+//   argument as read-only; each argument is a value of the call's own (a
+//   shared reference, not a deep copy), so closures the function calls
+//   cannot change it underneath. For a mutating function the script storage
+//   behind `args[0]` is locked while it runs: a closure touching that
+//   variable fails with a data-race error.
 // * Arguments never hold shared cells (closure captures are resolved first).
 // * Operators are functions named by their symbol ("+", "==", "!", ...): the
 //   evaluator's built-in operators for the standard kinds run first, then the

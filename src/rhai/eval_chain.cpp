@@ -106,7 +106,8 @@ const Value* Interp::read_property(const Value& target, const ChainStep& step, V
     } else {
         g = step.getter_cache.group;
     }
-    Value* args[1] = {const_cast<Value*>(&target)};
+    Value receiver = target;
+    Value* args[1] = {&receiver};
     const NativeOverload* o = g != nullptr ? g->match(args, 1) : nullptr;
     if (o == nullptr) {
         throw_error(ErrorKind::PropertyNotFound,
@@ -342,6 +343,10 @@ Value Interp::call_method(const ChainExpr& e, std::size_t step_index, const Valu
         BorrowGuard borrow(shared_root);
         return call_native(*o, pointers, argc + 1, s.pos);
     }
+    // The function holds its own reference: a closure it calls may change
+    // the variable the receiver came from.
+    copy = *receiver;
+    pointers[0] = &copy;
     return call_native(*o, pointers, argc + 1, s.pos);
 }
 

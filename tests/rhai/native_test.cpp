@@ -81,6 +81,35 @@ TEST(NativeFunctions, CallClosuresUnderTheRunsLimits) {
     }
 }
 
+// Walks its receiver in place while calling back into the script.
+Value each_in_place(CallContext& ctx, Args args) {
+    const FnPtr fn = args[1]->as_fn_ptr();
+    Int sum = 0;
+    for (const Value& item : args[0]->as_array()) {
+        Value arg = item;
+        sum += ctx.call(fn, std::span<Value>(&arg, 1)).as_int() + item.as_int();
+    }
+    return Value::integer(sum);
+}
+
+TEST(NativeFunctions, ClosuresCannotChangeWhatAFunctionIsWalking) {
+    Engine engine;
+    engine.register_fn("sum_each", {kArray, kFnPtr}, each_in_place);
+    engine.register_fn("sum_each_mut", {kArray, kFnPtr}, each_in_place, FnFlags::Mutating);
+    engine.register_fn("append_one", {kArray}, append_one, FnFlags::Mutating);
+    // The closure grows the captured array while the function walks it.
+    const char* grow = "let a = [1, 2, 3]; let r = a.sum_each(|x| { for i in 0..100 { a.append_one(); } 0 }); [r, a[302]]";
+    EXPECT_EQ(to_debug(engine.eval(engine.compile(grow))), "[6, 1]");
+    try {
+        engine.eval(engine.compile("let a = [1, 2, 3]; a.sum_each_mut(|x| { a.append_one(); 0 })"));
+        FAIL();
+    } catch (const ScriptError& e) {
+        const ScriptError* inner = &e;
+        while (inner->inner() != nullptr) inner = inner->inner();
+        EXPECT_EQ(inner->kind(), ErrorKind::DataRace);
+    }
+}
+
 Value fail_plainly(CallContext&, Args) { throw_error(ErrorKind::Arithmetic, "no good"); }
 Value grow(CallContext&, Args args) { return Value::string(std::string(static_cast<std::size_t>(args[0]->as_int()), 'x')); }
 
