@@ -158,7 +158,7 @@ void pickups(World& world, TickContext& tick) {
         if (!pickup.legacy) {
             pickup.y = core::wrapping_add(pickup.y, 1);
             // The shield plays no part: a lost craft still collects these.
-            if (near(pickup.x, player.x, content_reach) && near(pickup.y, player.y, content_reach) &&
+            if (within(pickup.x, player.x, content_reach) && within(pickup.y, player.y, content_reach) &&
                 !collect(world, tick, pickup)) {
                 removed.insert(pickup.entity);
             }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -26,10 +25,5 @@ void damage_player(World& world, std::int32_t amount);
 // holds "base:energy"; the inventory counts follow, with the overflows.
 void add_energy(Player& player, std::int32_t amount, std::uint32_t energy_overflow,
                 std::uint32_t super_shield_overflow);
-
-// The 16-step circle that the game's circling enemy shot and its pickups
-// follow, indexed by position 0..15.
-inline constexpr std::array<std::int32_t, 16> circle_x{-1, 0, 1, 2, 3, 3, 3, 2, 1, 0, -1, -2, -3, -3, -3, -2};
-inline constexpr std::array<std::int32_t, 16> circle_y{-3, -3, -3, -2, -1, 0, 1, 2, 3, 3, 3, 2, 1, 0, -1, -2};
 
 }  // namespace simulation
