@@ -11,6 +11,7 @@
 #include "rhai/convert.hpp"
 #include "rhai/engine.hpp"
 #include "rhai/packages/packages.hpp"
+#include "simulation/commands.hpp"
 
 namespace modding {
 
@@ -99,6 +100,22 @@ ScriptCheckpoint ScriptRuntime::checkpoints() const { return ScriptCheckpoint{st
 void ScriptRuntime::restore(ScriptCheckpoint checkpoint) {
     states_ = std::move(checkpoint.states);
     generators_ = std::move(checkpoint.generators);
+}
+
+void ScriptRuntime::checkpoint() { step_checkpoint_ = checkpoints(); }
+
+void ScriptRuntime::restore() {
+    if (step_checkpoint_) restore(*std::exchange(step_checkpoint_, std::nullopt));
+}
+
+void ScriptRuntime::call(simulation::World& world, const content::Registry& registry, const simulation::HookCall& call) {
+    const std::vector<Command> commands =
+        invoke(call.owner, call.script, simulation::hook_name(call.hook), call.event, call.world_rng);
+    try {
+        simulation::apply_commands(world, commands, registry);
+    } catch (const core::Error& error) {
+        throw simulation::refused_command(call, error);
+    }
 }
 
 std::vector<Command> ScriptRuntime::invoke(std::string_view mod, std::string_view path, std::string_view hook,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,9 +13,8 @@
 #include "core/json_value.hpp"
 #include "modding/command.hpp"
 #include "rhai/script.hpp"
-// Header-only: the runtime keeps one game generator per script. The
-// simulation links this module, not the other way round.
 #include "simulation/rng.hpp"
+#include "simulation/step.hpp"
 
 namespace rhai {
 class Engine;
@@ -47,11 +47,12 @@ inline constexpr std::array<std::string_view, 9> hook_names{
 };
 
 // The mods' scripts in their sandbox. Used by one thread at a time; the
-// operation budget is shared with the engine's progress callback.
-class ScriptRuntime {
+// operation budget is shared with the engine's progress callback. A world's
+// step hands it the hook events through the simulation's script seam.
+class ScriptRuntime final : public simulation::Scripts {
 public:
     ScriptRuntime();
-    ~ScriptRuntime();
+    ~ScriptRuntime() override;
     ScriptRuntime(ScriptRuntime&&) noexcept;
     ScriptRuntime& operator=(ScriptRuntime&&) noexcept;
 
@@ -61,7 +62,7 @@ public:
     bool has(std::string_view mod, std::string_view path) const;
 
     // Sets the budget of the coming tick.
-    void begin_tick();
+    void begin_tick() override;
     std::int64_t budget() const;
 
     ScriptCheckpoint checkpoints() const;
@@ -72,6 +73,12 @@ public:
     // `world` seeds a script's generator on its first call and is not changed.
     std::vector<Command> invoke(std::string_view mod, std::string_view path, std::string_view hook,
                                 const core::json::Value& event, simulation::LegacyRng world);
+
+    // The step's seam: a checkpoint held for the step, and one hook call with
+    // its commands applied to the world all or nothing.
+    void checkpoint() override;
+    void restore() override;
+    void call(simulation::World& world, const content::Registry& registry, const simulation::HookCall& call) override;
 
     const ScriptStates& states() const { return states_; }
     const ScriptGenerators& generators() const { return generators_; }
@@ -87,6 +94,7 @@ private:
     std::map<std::pair<std::string, std::string>, rhai::Script, std::less<>> scripts_;
     ScriptStates states_;
     ScriptGenerators generators_;
+    std::optional<ScriptCheckpoint> step_checkpoint_;
 };
 
 }  // namespace modding

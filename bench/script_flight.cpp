@@ -1,0 +1,91 @@
+// A mission where every enemy runs an "on_tick" script of moderate size:
+// ticks per second and script operations per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "content/registry.hpp"
+#include "modding/script_runtime.hpp"
+#include "persistence/pilot.hpp"
+#include "simulation/world.hpp"
+
+namespace {
+
+using content::ContentId;
+
+// Some bookkeeping in the state, a scan of the random values and, now and
+// then, a command.
+constexpr const char* enemy_script = R"(
+fn on_tick(event, state, random) {
+    let turns = (state.turns ?? 0) + 1;
+    let best = 0;
+    for r in random { if r > best { best = r; } }
+    let commands = [];
+    if turns % 16 == 0 {
+        commands.push(#{ op: "velocity", entity: event.entity, vx: (best % 3) - 1, vy: 0 });
+    }
+    let hp = event.actor?.health ?? 0;
+    #{ commands: commands, state: #{ turns: turns, best: best, hp: hp } }
+}
+)";
+
+content::Registry flight_registry() {
+    content::Registry registry;
+    content::MissionDef mission;
+    mission.id = ContentId("bench:mission_1");
+    mission.name = "Bench";
+    mission.duration = 1000000;
+    registry.missions.emplace(mission.id, mission);
+    registry.owners.emplace(mission.id, "bench");
+
+    content::EnemyDef enemy;
+    enemy.id = ContentId("bench:drone");
+    enemy.name = "Drone";
+    enemy.health = 1000;
+    enemy.speed = 1;
+    enemy.path = {{0, 1}, {0, -1}};
+    enemy.repeat = true;
+    enemy.script = "drone.rhai";
+    registry.enemies.emplace(enemy.id, enemy);
+    registry.owners.emplace(enemy.id, "bench");
+
+    content::ItemDef energy;
+    energy.id = ContentId("base:energy");
+    energy.name = "Energy";
+    energy.legacy = 16;
+    energy.max_count = 100;
+    registry.items.emplace(energy.id, energy);
+    registry.owners.emplace(energy.id, "base");
+    return registry;
+}
+
+void ScriptedEnemies(benchmark::State& state) {
+    const auto enemies = static_cast<std::int32_t>(state.range(0));
+    const content::Registry registry = flight_registry();
+    persistence::Pilot pilot;
+    pilot.inventory.emplace(ContentId("base:energy"), 100);
+    simulation::World start = simulation::World::create(ContentId("bench:mission_1"), pilot, registry);
+    for (std::int32_t i = 0; i < enemies; ++i) start.spawn(ContentId("bench:drone"), (i * 37) % 288, 20 + (i * 13) % 120, registry);
+
+    modding::ScriptRuntime runtime;
+    runtime.add("bench", "drone.rhai", enemy_script);
+    simulation::World world = start;
+    std::int64_t ticks = 0;
+    std::int64_t operations = 0;
+    for (auto _ : state) {
+        if (world.enemies.size() < static_cast<std::size_t>(enemies) || world.outcome != simulation::Outcome::Playing) {
+            state.PauseTiming();
+            world = start;
+            state.ResumeTiming();
+        }
+        world.step({}, registry, runtime);
+        operations += modding::tick_budget - runtime.budget();
+        ++ticks;
+    }
+    state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+    state.counters["script_ops_per_s"] = benchmark::Counter(static_cast<double>(operations), benchmark::Counter::kIsRate);
+    state.counters["ops_per_tick"] = static_cast<double>(operations) / static_cast<double>(std::max<std::int64_t>(ticks, 1));
+}
+BENCHMARK(ScriptedEnemies)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
