@@ -94,8 +94,8 @@ public:
     virtual const Limits& limits() const = 0;
     // The position of the call in the script.
     virtual Position position() const = 0;
-    // Calls `fn` with its curried arguments followed by `args`; `this_value`,
-    // when given, is bound to `this` by reference.
+    // Calls `fn` with its curried arguments followed by `args` (moved from);
+    // `this_value`, when given, is bound to `this` by reference.
     virtual Value call(const FnPtr& fn, std::span<Value> args, Value* this_value = nullptr) = 0;
     // Whether `fn` names a function taking its curried arguments plus `arg_count`.
     virtual bool can_call(const FnPtr& fn, std::size_t arg_count) const = 0;

@@ -284,9 +284,7 @@ StmtPtr Parser::parse_let(std::uint32_t level, bool is_const) {
     check_variable_name(stmt->name, tok_.pos);
     advance();
     if (accept(Tok::Assign)) {
-        const std::uint64_t before = jumps_;
-        stmt->value = parse_expr(up(level, stmt->pos));
-        stmt->guard = jumps_ != before;
+        stmt->value = guarded(*stmt, [&] { return parse_expr(up(level, stmt->pos)); });
     }
     stmt->is_const = is_const;
     stmt->slot = declare(stmt->name, is_const);
@@ -309,9 +307,7 @@ ExprPtr Parser::parse_condition(std::uint32_t level) {
 StmtPtr Parser::parse_if(std::uint32_t level) {
     auto stmt = std::make_unique<IfStmt>(tok_.pos);
     advance();
-    const std::uint64_t before = jumps_;
-    stmt->condition = parse_condition(up(level, stmt->pos));
-    stmt->guard = jumps_ != before;
+    stmt->condition = guarded(*stmt, [&] { return parse_condition(up(level, stmt->pos)); });
     stmt->then_branch = parse_block(up(level, stmt->pos, 2));
     if (accept(Tok::Else)) {
         if (tok_.kind == Tok::If) {
@@ -327,9 +323,7 @@ StmtPtr Parser::parse_while(std::uint32_t level, bool infinite) {
     auto stmt = std::make_unique<WhileStmt>(tok_.pos);
     advance();
     if (!infinite) {
-        const std::uint64_t before = jumps_;
-        stmt->condition = parse_condition(up(level, stmt->pos));
-        stmt->guard = jumps_ != before;
+        stmt->condition = guarded(*stmt, [&] { return parse_condition(up(level, stmt->pos)); });
     }
     ++scope_->loop_depth;
     stmt->body = parse_block(up(level, stmt->pos, 2));
@@ -348,9 +342,7 @@ StmtPtr Parser::parse_do(std::uint32_t level) {
     } else if (!accept(Tok::While)) {
         fail("Expecting 'while' or 'until' to complete the do loop", tok_.pos);
     }
-    const std::uint64_t before = jumps_;
-    stmt->condition = parse_condition(up(level, stmt->pos));
-    stmt->guard = jumps_ != before;
+    stmt->condition = guarded(*stmt, [&] { return parse_condition(up(level, stmt->pos)); });
     return stmt;
 }
 
@@ -377,9 +369,7 @@ StmtPtr Parser::parse_for(std::uint32_t level) {
         read_name(name);
     }
     expect(Tok::In, "after the loop variable");
-    const std::uint64_t before = jumps_;
-    stmt->iterable = parse_expr(up(level, stmt->pos));
-    stmt->guard = jumps_ != before;
+    stmt->iterable = guarded(*stmt, [&] { return parse_expr(up(level, stmt->pos)); });
     if (stmt->iterable->kind == ExprKind::Constant) {
         const Value& v = static_cast<const ConstantExpr&>(*stmt->iterable).value;
         if (v.is_int() || v.is_float()) fail("Expecting an iterable value, not a number", stmt->iterable->pos);
@@ -435,9 +425,7 @@ StmtPtr Parser::parse_jump(std::uint32_t level) {
         const bool ends = tok_.kind == Tok::Semicolon || tok_.kind == Tok::RBrace || tok_.kind == Tok::End ||
                           tok_.kind == Tok::Comma || tok_.kind == Tok::RParen || tok_.kind == Tok::RBracket;
         if (!ends) {
-            const std::uint64_t before = jumps_;
-            stmt->value = parse_expr(up(level, pos));
-            stmt->guard = jumps_ != before;
+            stmt->value = guarded(*stmt, [&] { return parse_expr(up(level, pos)); });
         }
     }
     if (kind != Tok::Throw) ++jumps_;

@@ -104,6 +104,15 @@ private:
     ExprPtr parse_closure(std::uint32_t level);
     ExprPtr parse_range_end(std::uint32_t level, bool inclusive);
     ExprPtr statement_expr(StmtPtr stmt);
+    // Parses an expression of `stmt`; a break, continue or return inside it
+    // marks the statement as one that must catch them.
+    template <typename ParseFn>
+    ExprPtr guarded(Stmt& stmt, ParseFn parse) {
+        const std::uint64_t before = jumps_;
+        ExprPtr expr = parse();
+        if (jumps_ != before) stmt.guard = true;
+        return expr;
+    }
 
     // scopes
     BlockMark push_block();

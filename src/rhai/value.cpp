@@ -52,8 +52,7 @@ Object* clone_object(const HeapObject* original) {
 }  // namespace
 
 Value Value::heap(Type type, HeapObject* object) {
-    Value v;
-    v.type_ = type;
+    Value v(type);
     v.p_ = object;
     return v;
 }

@@ -103,26 +103,22 @@ public:
 
     static Value unit() { return Value(); }
     static Value boolean(bool b) {
-        Value v;
-        v.type_ = Type::Bool;
+        Value v(Type::Bool);
         v.b_ = b;
         return v;
     }
     static Value integer(Int i) {
-        Value v;
-        v.type_ = Type::Int;
+        Value v(Type::Int);
         v.i_ = i;
         return v;
     }
     static Value floating(Float f) {
-        Value v;
-        v.type_ = Type::Float;
+        Value v(Type::Float);
         v.f_ = f;
         return v;
     }
     static Value character(char32_t c) {
-        Value v;
-        v.type_ = Type::Char;
+        Value v(Type::Char);
         v.c_ = c;
         return v;
     }
@@ -187,6 +183,7 @@ public:
     const void* heap_identity() const { return is_heap() ? p_ : nullptr; }
 
 private:
+    explicit Value(Type type) noexcept : type_(type), i_(0) {}
     static Value heap(Type type, HeapObject* object);
     void release() noexcept {
         if (is_heap() && --p_->refs == 0) destroy(type_, p_);
