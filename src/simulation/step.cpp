@@ -79,9 +79,11 @@ void dispatch(World& world, const content::Registry& registry, Scripts& scripts)
     const bool scripted = any_script(registry.weapons) || any_script(registry.enemies) ||
                           any_script(registry.missions) || any_script(registry.items);
     std::size_t taken = 0;
+    std::vector<HookEvent> wave;
     while (!world.hook_events.empty()) {
         // Everything queued while a wave runs forms the next wave.
-        const std::vector<HookEvent> wave = std::exchange(world.hook_events, {});
+        wave.clear();
+        wave.swap(world.hook_events);
         taken += wave.size();
         if (taken > max_events_per_step) throw core::Error("too many cascading script events in one tick");
         if (!scripted) continue;
@@ -98,6 +100,9 @@ void dispatch(World& world, const content::Registry& registry, Scripts& scripts)
             }
         }
     }
+    // The queue keeps its storage for the next tick's events.
+    wave.clear();
+    world.hook_events.swap(wave);
 }
 
 }  // namespace
