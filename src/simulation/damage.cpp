@@ -2,6 +2,7 @@
 
 #include "assets/catalog_names.hpp"
 #include "simulation/arithmetic.hpp"
+#include "simulation/base_items.hpp"
 #include "simulation/rules.hpp"
 #include "simulation/world.hpp"
 
@@ -11,15 +12,8 @@ namespace simulation {
 
 namespace {
 
-const content::ContentId energy_item("base:energy");
-const content::ContentId super_shield_item("base:super_shield");
-
 constexpr std::uint32_t super_shield_max = 100;
 constexpr std::uint8_t super_shield_flash = 14;
-
-std::uint32_t count_with_overflow(std::int32_t charge, std::uint32_t overflow) {
-    return saturating_add(static_cast<std::uint32_t>(std::max(charge, 0)), overflow);
-}
 
 }  // namespace
 
@@ -29,11 +23,11 @@ void damage_player(World& world, std::int32_t amount) {
     const std::int32_t damage = world.difficulty == 0 && amount >= 2 ? amount >> 1 : amount;
     Player& player = world.player;
 
-    const auto super_shield = player.inventory.find(super_shield_item);
+    const auto super_shield = player.inventory.find(base_item::super_shield);
     if (super_shield == player.inventory.end()) {
         player.shield = std::max(core::wrapping_sub(player.shield, damage), 0);
-        if (const auto energy = player.inventory.find(energy_item); energy != player.inventory.end()) {
-            energy->second = count_with_overflow(player.shield, world.energy_overflow);
+        if (const auto energy = player.inventory.find(base_item::energy); energy != player.inventory.end()) {
+            energy->second = charge_count(player.shield, world.energy_overflow);
         }
         world.play_sound(assets::names::sound_player_hit);
         return;
@@ -43,7 +37,7 @@ void damage_player(World& world, std::int32_t amount) {
     player.super_shield = core::wrapping_sub(player.super_shield, damage);
     world.play_sound(assets::names::sound_super_shield_hit);
     if (player.super_shield >= 0) {
-        super_shield->second = count_with_overflow(player.super_shield, world.super_shield_overflow);
+        super_shield->second = charge_count(player.super_shield, world.super_shield_overflow);
         return;
     }
     // Deliberate: a broken super shield swallows the rest of the hit; the next

@@ -3,6 +3,7 @@
 
 #include "assets/catalog_names.hpp"
 #include "simulation/arithmetic.hpp"
+#include "simulation/base_items.hpp"
 #include "simulation/effects.hpp"
 #include "simulation/rules.hpp"
 #include "simulation/tick.hpp"
@@ -18,10 +19,6 @@ namespace {
 using core::wrapping_add;
 using core::wrapping_sub;
 
-const content::ContentId energy_id("base:energy");
-const content::ContentId super_shield_id("base:super_shield");
-
-constexpr std::uint32_t energy_number = 16;
 constexpr std::uint32_t recharge_interval = 97;
 constexpr std::uint32_t hardest_with_recharge = 2;
 
@@ -158,20 +155,17 @@ void lose_item(World& world, const content::Registry& registry) {
     world.previous_shield = player.shield;
 }
 
-void count_with_overflow(Inventory& inventory, const content::ContentId& item, std::int32_t charge,
-                         std::uint32_t overflow) {
-    if (const auto entry = inventory.find(item); entry != inventory.end()) {
-        entry->second = saturating_add(static_cast<std::uint32_t>(std::max(charge, 0)), overflow);
-    }
+void set_count(Inventory& inventory, const content::ContentId& item, std::int32_t charge, std::uint32_t overflow) {
+    if (const auto entry = inventory.find(item); entry != inventory.end()) entry->second = charge_count(charge, overflow);
 }
 
 // The inventory counts carry what the pilot brought above 100.
 void keep_counts(World& world) {
     Inventory& inventory = world.player.inventory;
-    if (world.energy_overflow != 0) count_with_overflow(inventory, energy_id, world.player.shield, world.energy_overflow);
+    if (world.energy_overflow != 0) set_count(inventory, base_item::energy, world.player.shield, world.energy_overflow);
     if (world.super_shield_overflow != 0) {
-        if (inventory.contains(super_shield_id)) {
-            count_with_overflow(inventory, super_shield_id, world.player.super_shield, world.super_shield_overflow);
+        if (inventory.contains(base_item::super_shield)) {
+            set_count(inventory, base_item::super_shield, world.player.super_shield, world.super_shield_overflow);
         } else {
             world.super_shield_overflow = 0;
         }
@@ -190,8 +184,8 @@ void shield_recharge(World& world, TickContext& tick) {
     }
     world.shield_recharge_ticks = saturating_add(world.shield_recharge_ticks, 1u);
     if (world.shield_recharge_ticks < recharge_interval) return;
-    const auto energy = tick.registry.items.find(energy_id);
-    if (!world.end_timer && energy != tick.registry.items.end() && energy->second.legacy == energy_number) {
+    const auto energy = tick.registry.items.find(base_item::energy);
+    if (!world.end_timer && energy != tick.registry.items.end() && energy->second.legacy == base_item::energy_number) {
         add_energy(world.player, 1, world.energy_overflow, world.super_shield_overflow);
     }
     world.shield_recharge_ticks = 0;

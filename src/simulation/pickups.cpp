@@ -4,6 +4,7 @@
 #include "assets/catalog_names.hpp"
 #include "core/error.hpp"
 #include "simulation/arithmetic.hpp"
+#include "simulation/base_items.hpp"
 #include "simulation/rules.hpp"
 #include "simulation/tick.hpp"
 
@@ -14,12 +15,6 @@ namespace simulation {
 
 namespace {
 
-const content::ContentId energy_id("base:energy");
-const content::ContentId super_shield_id("base:super_shield");
-
-// The game's number of its energy item.
-constexpr std::uint32_t energy_number = 16;
-constexpr std::int32_t shield_max = 100;
 constexpr std::uint32_t super_shield_max = 100;
 // Inventory kinds plus super-shield reserves a pickup may raise to.
 constexpr std::size_t inventory_limit = 20;
@@ -33,10 +28,6 @@ constexpr std::int32_t game_bottom = 200;
 constexpr std::int32_t bottom = 219;
 // A game pickup is drawn this far up and left of its circle's centre.
 constexpr std::int32_t game_half_size = 8;
-
-std::uint32_t count_with_overflow(std::int32_t charge, std::uint32_t overflow) {
-    return saturating_add(static_cast<std::uint32_t>(std::max(charge, 0)), overflow);
-}
 
 std::size_t held_kinds(const Player& player) {
     return player.inventory.size() + player.super_shield_reserves.size();
@@ -53,14 +44,14 @@ const content::ItemDef& item_definition(const content::Registry& registry, const
 void grant_super_shield(World& world, std::uint32_t amount) {
     Player& player = world.player;
     if (held_kinds(player) >= inventory_limit) return;
-    const auto held = player.inventory.find(super_shield_id);
+    const auto held = player.inventory.find(base_item::super_shield);
     if (held != player.inventory.end()) {
         player.super_shield_reserves.push_back(amount);
         return;
     }
     player.super_shield = static_cast<std::int32_t>(std::min(amount, super_shield_max));
     world.super_shield_overflow = amount >= super_shield_max ? amount - super_shield_max : 0;
-    player.inventory[super_shield_id] = amount;
+    player.inventory[base_item::super_shield] = amount;
 }
 
 void grant_item(Player& player, const content::ItemDef& item) {
@@ -80,8 +71,8 @@ void grant_item(Player& player, const content::ItemDef& item) {
 bool collect(World& world, TickContext& tick, Pickup& pickup) {
     const content::ItemDef& item = item_definition(tick.registry, pickup);
     Player& player = world.player;
-    const bool game_energy = item.id == energy_id && item.legacy == energy_number;
-    const bool super_shield = item.id == super_shield_id;
+    const bool game_energy = item.id == base_item::energy && item.legacy == base_item::energy_number;
+    const bool super_shield = item.id == base_item::super_shield;
     if (game_energy) {
         add_energy(player, static_cast<std::int32_t>(item.initial_count), world.energy_overflow,
                    world.super_shield_overflow);
@@ -91,7 +82,7 @@ bool collect(World& world, TickContext& tick, Pickup& pickup) {
         grant_item(player, item);
     }
     if (!game_energy && !super_shield) {
-        player.shield = std::min(core::wrapping_add(player.shield, item.shield), shield_max);
+        player.shield = std::min(core::wrapping_add(player.shield, item.shield), charge_max);
     }
     player.credits = saturating_add(player.credits, item.credits);
 
@@ -134,19 +125,18 @@ bool inside_craft(const Player& player, std::int32_t x, std::int32_t y) {
 
 void add_energy(Player& player, std::int32_t amount, std::uint32_t energy_overflow,
                 std::uint32_t super_shield_overflow) {
-    const auto energy = player.inventory.find(energy_id);
+    const auto energy = player.inventory.find(base_item::energy);
     if (energy == player.inventory.end()) return;
-    if (player.shield < shield_max) {
-        player.shield = std::clamp(core::wrapping_add(player.shield, amount), 0, shield_max);
-        energy->second = count_with_overflow(player.shield, energy_overflow);
+    if (player.shield < charge_max) {
+        player.shield = std::clamp(core::wrapping_add(player.shield, amount), 0, charge_max);
+        energy->second = charge_count(player.shield, energy_overflow);
         return;
     }
     // A full shield passes a quarter of the energy to a running super shield.
-    const auto super_shield = player.inventory.find(super_shield_id);
+    const auto super_shield = player.inventory.find(base_item::super_shield);
     if (super_shield == player.inventory.end() || player.super_shield <= 0) return;
-    player.super_shield = std::min(core::wrapping_add(player.super_shield, amount >> 2),
-                                   static_cast<std::int32_t>(super_shield_max));
-    super_shield->second = count_with_overflow(player.super_shield, super_shield_overflow);
+    player.super_shield = std::min(core::wrapping_add(player.super_shield, amount >> 2), charge_max);
+    super_shield->second = charge_count(player.super_shield, super_shield_overflow);
 }
 
 namespace phase {

@@ -9,14 +9,12 @@
 #include "core/parse_int.hpp"
 #include "persistence/pilot.hpp"
 #include "simulation/arithmetic.hpp"
+#include "simulation/base_items.hpp"
 #include "simulation/world.hpp"
 
 namespace simulation {
 
 namespace {
-
-const content::ContentId energy_item("base:energy");
-const content::ContentId super_shield_item("base:super_shield");
 
 // Start position of the craft.
 constexpr Point player_start{144, 160};
@@ -55,8 +53,8 @@ World World::create(const content::ContentId& mission, const persistence::Pilot&
     const content::MissionDef& definition = found->second;
 
     // The energy count is read signed, the super-shield count unsigned.
-    const auto energy = static_cast<std::int32_t>(count_of(pilot.inventory, energy_item, 100));
-    const std::uint32_t super_shield = count_of(pilot.inventory, super_shield_item, 0);
+    const auto energy = static_cast<std::int32_t>(count_of(pilot.inventory, base_item::energy, 100));
+    const std::uint32_t super_shield = count_of(pilot.inventory, base_item::super_shield, 0);
 
     World world;
     world.mission = mission;
@@ -178,11 +176,10 @@ persistence::Pilot World::pilot(const persistence::Pilot& start) const {
     persistence::Pilot pilot = start;
     pilot.credits = player.credits;
     pilot.inventory = player.inventory;
-    const std::uint32_t energy = saturating_add(static_cast<std::uint32_t>(std::max(player.shield, 0)), energy_overflow);
-    pilot.inventory[energy_item] = std::max<std::uint32_t>(energy, 1);
-    if (const auto entry = pilot.inventory.find(super_shield_item); entry != pilot.inventory.end()) {
-        entry->second = saturating_add(static_cast<std::uint32_t>(std::max(player.super_shield, 0)),
-                                       super_shield_overflow);
+    const std::uint32_t energy = charge_count(player.shield, energy_overflow);
+    pilot.inventory[base_item::energy] = std::max<std::uint32_t>(energy, 1);
+    if (const auto entry = pilot.inventory.find(base_item::super_shield); entry != pilot.inventory.end()) {
+        entry->second = charge_count(player.super_shield, super_shield_overflow);
     }
     pilot.super_shield_reserves = player.super_shield_reserves;
     pilot.shield_recharge_ticks = shield_recharge_ticks;
