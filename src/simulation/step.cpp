@@ -7,8 +7,6 @@
 #include <fmt/format.h>
 
 #include "content/registry.hpp"
-#include "core/error.hpp"
-#include "simulation/commands.hpp"
 #include "simulation/state_json.hpp"
 #include "simulation/world.hpp"
 
@@ -56,17 +54,10 @@ public:
     void begin_tick() override {}
     void checkpoint() override {}
     void restore() override {}
-    std::vector<modding::Command> invoke(const HookCall& call) override {
+    void call(World&, const content::Registry&, const HookCall& call) override {
         throw core::Error::format("{}/{}::{}: script is not loaded", call.owner, call.script, hook_name(call.hook));
     }
 };
-
-// A refused command names its script and hook before the command's own
-// message, and keeps that error as its cause (a chain shows the message twice).
-core::Error refused(const HookCall& call, core::Error error) {
-    error.context(fmt::format("{}/{}::{}: {}", call.owner, call.script, hook_name(call.hook), error.message()));
-    return error;
-}
 
 template <typename Kind>
 bool any_script(const Kind& kind) {
@@ -91,13 +82,7 @@ void dispatch(World& world, const content::Registry& registry, Scripts& scripts)
             const std::optional<Owner> owner = owner_of(event, registry);
             if (!owner) continue;
             const core::json::Value context = world.hook_context(event, registry);
-            const HookCall call{owner->name_space, owner->script, event.hook, context, world.rng};
-            const std::vector<modding::Command> commands = scripts.invoke(call);
-            try {
-                apply_commands(world, commands, registry);
-            } catch (const core::Error& error) {
-                throw refused(call, error);
-            }
+            scripts.call(world, registry, HookCall{owner->name_space, owner->script, event.hook, context, world.rng});
         }
     }
     // The queue keeps its storage for the next tick's events.
@@ -106,6 +91,12 @@ void dispatch(World& world, const content::Registry& registry, Scripts& scripts)
 }
 
 }  // namespace
+
+core::Error refused_command(const HookCall& call, const core::Error& error) {
+    core::Error wrapped = error;
+    wrapped.context(fmt::format("{}/{}::{}: {}", call.owner, call.script, hook_name(call.hook), error.message()));
+    return wrapped;
+}
 
 core::json::Value World::hook_context(const HookEvent& event, const content::Registry& registry) const {
     core::json::Value context = event.payload;

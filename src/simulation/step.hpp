@@ -2,10 +2,9 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
+#include "core/error.hpp"
 #include "core/json_value.hpp"
-#include "modding/command.hpp"
 #include "simulation/records.hpp"
 #include "simulation/rng.hpp"
 
@@ -13,10 +12,9 @@ namespace content {
 struct Registry;
 }
 
-// The seam between a step and the scripts. A step runs the tick's rules,
-// hands each queued hook event whose owner has a script to `Scripts`, and
-// applies the commands that come back; the script runtime implements it, and
-// the simulation never sees a script.
+// The seam between a step and the scripts. A step runs the tick's rules and
+// then hands each queued hook event whose owner has a script to `Scripts`;
+// the script runtime implements it, and the simulation never sees a script.
 namespace simulation {
 
 struct World;
@@ -44,10 +42,14 @@ public:
     virtual void checkpoint() = 0;
     virtual void restore() = 0;
 
-    // Runs the hook of one script and gives the commands it returned (none
-    // when the script lacks the hook). Its errors reach the step's caller
-    // unchanged.
-    virtual std::vector<modding::Command> invoke(const HookCall& call) = 0;
+    // Runs the hook and applies the commands it returns to `world`, all or
+    // nothing. Throws the runtime's own error unchanged, and for a refused
+    // command the error of `refused_command`.
+    virtual void call(World& world, const content::Registry& registry, const HookCall& call) = 0;
 };
+
+// A refused command of `call`: "{owner}/{script}::{hook}: {message}", caused
+// by the command's error (so a chain shows its message twice).
+core::Error refused_command(const HookCall& call, const core::Error& error);
 
 }  // namespace simulation

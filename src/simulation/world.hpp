@@ -133,10 +133,9 @@ struct World {
 
     // Advances the world one tick as a transaction: the tick's rules, then the
     // queued hook events in waves (at most 8192 in all) to the scripts of
-    // their owners, whose commands are applied; an event whose owner has no
-    // script is dropped. Does nothing once the outcome is decided. On any
-    // error the world and the scripts' states are put back as they were and
-    // the error is thrown.
+    // their owners; an event whose owner has no script is dropped. Does
+    // nothing once the outcome is decided. On any error the world and the
+    // scripts' states are put back as they were and the error is thrown.
     void step(const Input& input, const content::Registry& registry, Scripts& scripts);
     // The same with no script loaded: an event whose owner has a script
     // fails the step as a script that is not loaded.

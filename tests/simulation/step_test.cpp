@@ -22,10 +22,8 @@ using simulation::World;
 using tick_test::id;
 using tick_test::object;
 
-namespace c = modding::command;
-
-// Records what a step hands to the scripts; `respond` stands in for the
-// scripts and gives their commands.
+// Records what a step hands to the scripts; `on_call` stands in for a
+// script and its commands.
 struct FakeScripts final : simulation::Scripts {
     struct Call {
         std::string owner, script;
@@ -36,14 +34,14 @@ struct FakeScripts final : simulation::Scripts {
     int checkpoints = 0;
     int restores = 0;
     std::vector<Call> calls;
-    std::function<std::vector<modding::Command>(const HookCall&)> respond;
+    std::function<void(World&, const content::Registry&, const HookCall&)> on_call;
 
     void begin_tick() override { ++begins; }
     void checkpoint() override { ++checkpoints; }
     void restore() override { ++restores; }
-    std::vector<modding::Command> invoke(const HookCall& call) override {
+    void call(World& world, const content::Registry& registry, const HookCall& call) override {
         calls.push_back({std::string(call.owner), std::string(call.script), call.hook, call.event});
-        return respond ? respond(call) : std::vector<modding::Command>{};
+        if (on_call) on_call(world, registry, call);
     }
 };
 
@@ -98,13 +96,11 @@ TEST(Step, HandsEventsInQueueOrderToTheScriptsOfTheirOwners) {
 
 TEST(Step, EventsQueuedByScriptsFormTheNextWave) {
     Flight flight;
-    flight.scripts.respond = [](const HookCall& call) {
-        return call.hook == Hook::OnMissionStart ? std::vector<modding::Command>{c::Spawn{"test:drone", 30, 40}}
-                                                 : std::vector<modding::Command>{};
+    simulation::EntityId spawned = 0;
+    flight.scripts.on_call = [&spawned](World& world, const content::Registry& registry, const HookCall& call) {
+        if (call.hook == Hook::OnMissionStart) spawned = world.spawn(id("test:drone"), 30, 40, registry);
     };
     flight.step();
-    ASSERT_EQ(flight.world.enemies.size(), 1u);
-    const simulation::EntityId spawned = flight.world.enemies[0].entity;
     const auto& calls = flight.scripts.calls;
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1].hook, Hook::OnTick);  // the rest of the first wave
@@ -121,22 +117,20 @@ TEST(Step, TheEventTotalOfAStepStopsAt8192) {
         std::size_t pending, queued;  // before the step, and by the mission's "on_tick"
         bool ok;
     };
-    for (const Case& test : std::vector<Case>{{8188, 0, true}, {8189, 0, false}, {0, 8188, true}, {0, 8189, false}}) {
-        SCOPED_TRACE(testing::Message() << test.pending << " pending, " << test.queued << " queued");
+    for (const Case& c : std::vector<Case>{{8190, 0, true}, {8191, 0, false}, {0, 8190, true}, {0, 8191, false}}) {
+        SCOPED_TRACE(testing::Message() << c.pending << " pending, " << c.queued << " queued");
         Flight flight;
         World& world = flight.world;
-        // Besides these, the step takes "on_mission_start", the tank's
-        // "on_spawn" and "on_tick", and the mission's "on_tick".
-        const simulation::EntityId tank = world.spawn(id("test:tank"), 10, 10, flight.registry);
-        for (std::size_t i = 0; i < test.pending; ++i) world.queue(id("test:tank"), object({}), Hook::OnTick);
-        // Each damage command raises the tank's "on_hit", which no script takes.
-        flight.scripts.respond = [&test, tank](const HookCall& call) {
-            return call.hook == Hook::OnTick ? std::vector<modding::Command>(test.queued, c::Damage{tank, 0})
-                                             : std::vector<modding::Command>{};
+        // Besides these, the step takes "on_mission_start" and the mission's
+        // "on_tick".
+        for (std::size_t i = 0; i < c.pending; ++i) world.queue(id("test:tank"), object({}), Hook::OnTick);
+        flight.scripts.on_call = [&c](World& world, const content::Registry&, const HookCall& call) {
+            if (call.hook != Hook::OnTick) return;
+            for (std::size_t i = 0; i < c.queued; ++i) world.queue(id("test:tank"), object({}), Hook::OnTick);
         };
         const std::string digest = world.digest();
         const std::size_t before = world.hook_events.size();
-        if (test.ok) {
+        if (c.ok) {
             flight.step();
             EXPECT_EQ(world.tick, 1u);
             continue;
@@ -151,31 +145,29 @@ TEST(Step, TheEventTotalOfAStepStopsAt8192) {
         EXPECT_EQ(world.hook_events.size(), before);
         EXPECT_EQ(flight.scripts.restores, 1);
         // A first wave past the limit runs none of its events.
-        EXPECT_EQ(flight.scripts.calls.size(), test.pending == 0 ? 2u : 0u);
+        EXPECT_EQ(flight.scripts.calls.size(), c.pending == 0 ? 2u : 0u);
     }
 }
 
 TEST(Step, AnErrorPutsTheWorldBackAsItWas) {
     struct Case {
         const char* what;
-        std::function<std::vector<modding::Command>()> script;
+        std::function<void(const HookCall&)> script;
         std::string message;
         std::vector<std::string> chain;
     };
     const std::vector<Case> cases{
         {"a refused command names the script",
-         [] { return std::vector<modding::Command>{c::Credits{5}, c::Damage{99, 1}}; },
-         "test/drone.rhai::on_spawn: damage target does not exist",
-         {"test/drone.rhai::on_spawn: damage target does not exist", "damage target does not exist"}},
+         [](const HookCall& call) { throw simulation::refused_command(call, core::Error("entity 9 not found")); },
+         "test/drone.rhai::on_spawn: entity 9 not found",
+         {"test/drone.rhai::on_spawn: entity 9 not found", "entity 9 not found"}},
         {"a script error passes unchanged",
-         []() -> std::vector<modding::Command> {
-             throw core::Error("test/drone.rhai::on_spawn: operation budget exhausted");
-         },
+         [](const HookCall&) { throw core::Error("test/drone.rhai::on_spawn: operation budget exhausted"); },
          "test/drone.rhai::on_spawn: operation budget exhausted",
          {"test/drone.rhai::on_spawn: operation budget exhausted"}},
     };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.what);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Flight flight;
         World& world = flight.world;
         world.spawn(id("test:drone"), 10, 10, flight.registry);
@@ -183,17 +175,18 @@ TEST(Step, AnErrorPutsTheWorldBackAsItWas) {
         const std::string digest = world.digest();
         const std::size_t pending = world.hook_events.size();
         int call = 0;
-        flight.scripts.respond = [&](const HookCall&) {
+        flight.scripts.on_call = [&](World& world, const content::Registry&, const HookCall& hook) {
             // The first two events change the world; the third fails.
-            if (++call == 3) return test.script();
-            return std::vector<modding::Command>{c::Objective{"seen", call}, c::Credits{100}};
+            if (++call == 3) c.script(hook);
+            world.objectives["seen"] = call;
+            world.player.credits += 100;
         };
         try {
             flight.step();
             ADD_FAILURE() << "no error";
         } catch (const core::Error& error) {
-            EXPECT_EQ(error.message(), test.message);
-            EXPECT_EQ(error.chain(), test.chain);
+            EXPECT_EQ(error.message(), c.message);
+            EXPECT_EQ(error.chain(), c.chain);
         }
         EXPECT_EQ(world.digest(), digest);
         EXPECT_EQ(world.tick, 0u);
