@@ -58,8 +58,13 @@ ScriptRuntime::ScriptRuntime()
     engine_->on_debug([](std::string_view, std::string_view, rhai::Position) {});
     // Every operation of every script draws on the tick's one budget; once it
     // is spent every run stops at its next operation until the next tick.
+    // Only the thread running the scripts changes the budget, so a plain load
+    // and store do (a locked subtraction per operation costs a sixth of the
+    // scripts' time).
     engine_->on_progress([budget = budget_](std::uint64_t) -> std::optional<rhai::Value> {
-        if (budget->fetch_sub(1, std::memory_order_relaxed) - 1 < 0) return rhai::Value::unit();
+        const std::int64_t left = budget->load(std::memory_order_relaxed) - 1;
+        budget->store(left, std::memory_order_relaxed);
+        if (left < 0) return rhai::Value::unit();
         return std::nullopt;
     });
 }
@@ -91,7 +96,11 @@ bool ScriptRuntime::has(std::string_view mod, std::string_view path) const {
     return scripts_.count(std::pair(std::string(mod), std::string(path))) != 0;
 }
 
-void ScriptRuntime::begin_tick() { budget_->store(tick_budget, std::memory_order_relaxed); }
+void ScriptRuntime::begin_tick() {
+    budget_->store(tick_budget, std::memory_order_relaxed);
+    // The tick's rules are about to change the world.
+    context_.clear();
+}
 
 std::int64_t ScriptRuntime::budget() const { return budget_->load(std::memory_order_relaxed); }
 
@@ -106,11 +115,18 @@ void ScriptRuntime::checkpoint() { step_checkpoint_ = checkpoints(); }
 
 void ScriptRuntime::restore() {
     if (step_checkpoint_) restore(*std::exchange(step_checkpoint_, std::nullopt));
+    context_.clear();
 }
 
 void ScriptRuntime::call(simulation::World& world, const content::Registry& registry, const simulation::HookCall& call) {
+    const std::string_view hook = simulation::hook_name(call.event.hook);
+    const rhai::Script& script = loaded(call.owner, call.script, hook);
+    if (!script.has_function(hook, 3)) return;
     const std::vector<Command> commands =
-        invoke(call.owner, call.script, simulation::hook_name(call.hook), call.event, call.world_rng);
+        run(script, call.owner, call.script, hook, context_.build(world, registry, call.event), call.world_rng);
+    // Commands change the world the next event's context is built from.
+    if (commands.empty()) return;
+    context_.invalidate();
     try {
         simulation::apply_commands(world, commands, registry);
     } catch (const core::Error& error) {
@@ -120,11 +136,19 @@ void ScriptRuntime::call(simulation::World& world, const content::Registry& regi
 
 std::vector<Command> ScriptRuntime::invoke(std::string_view mod, std::string_view path, std::string_view hook,
                                            const core::json::Value& event, simulation::LegacyRng world) {
+    const rhai::Script& script = loaded(mod, path, hook);
+    if (!script.has_function(hook, 3)) return {};
+    return run(script, mod, path, hook, rhai::from_json(event), world);
+}
+
+const rhai::Script& ScriptRuntime::loaded(std::string_view mod, std::string_view path, std::string_view hook) const {
     const auto found = scripts_.find(std::pair(std::string(mod), std::string(path)));
     if (found == scripts_.end()) throw core::Error::format("{}/{}::{}: script is not loaded", mod, path, hook);
-    const rhai::Script& script = found->second;
-    if (!script.has_function(hook, 3)) return {};
+    return found->second;
+}
 
+std::vector<Command> ScriptRuntime::run(const rhai::Script& script, std::string_view mod, std::string_view path,
+                                        std::string_view hook, rhai::Value event, simulation::LegacyRng world) {
     const std::string script_key = key(mod, path);
     const auto stored_generator = generators_.find(script_key);
     simulation::LegacyRng generator = stored_generator != generators_.end() ? stored_generator->second : world;
@@ -136,7 +160,7 @@ std::vector<Command> ScriptRuntime::invoke(std::string_view mod, std::string_vie
 
     std::vector<rhai::Value> args;
     args.reserve(3);
-    args.push_back(rhai::from_json(event));
+    args.push_back(std::move(event));
     args.push_back(rhai::from_json(state));
     args.push_back(rhai::Value::array(std::move(random)));
 

@@ -12,6 +12,7 @@
 
 #include "core/json_value.hpp"
 #include "modding/command.hpp"
+#include "modding/hook_context.hpp"
 #include "rhai/script.hpp"
 #include "simulation/rng.hpp"
 #include "simulation/step.hpp"
@@ -89,12 +90,19 @@ public:
     static std::string key(std::string_view mod, std::string_view path);
 
 private:
+    // The compiled script of a pair; throws "script is not loaded".
+    const rhai::Script& loaded(std::string_view mod, std::string_view path, std::string_view hook) const;
+    // Calls the script's `hook`, which it has.
+    std::vector<Command> run(const rhai::Script& script, std::string_view mod, std::string_view path,
+                             std::string_view hook, rhai::Value event, simulation::LegacyRng world);
+
     std::unique_ptr<rhai::Engine> engine_;
     std::shared_ptr<std::atomic<std::int64_t>> budget_;
     std::map<std::pair<std::string, std::string>, rhai::Script, std::less<>> scripts_;
     ScriptStates states_;
     ScriptGenerators generators_;
     std::optional<ScriptCheckpoint> step_checkpoint_;
+    HookContext context_;
 };
 
 }  // namespace modding

@@ -108,6 +108,7 @@ namespace phase {
 
 void enemy_phase(World& world, TickContext& tick) {
     std::vector<HookEvent> events;
+    events.reserve(world.enemies.size());  // an "on_tick" or an "on_death" each, as a rule
     for (Enemy& enemy : world.enemies) {
         const content::EnemyDef& definition = enemy_definition(tick.registry, enemy);
         EnemyTurn turn{world, tick, enemy, definition, game_record(definition), events};

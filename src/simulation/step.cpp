@@ -55,7 +55,8 @@ public:
     void checkpoint() override {}
     void restore() override {}
     void call(World&, const content::Registry&, const HookCall& call) override {
-        throw core::Error::format("{}/{}::{}: script is not loaded", call.owner, call.script, hook_name(call.hook));
+        throw core::Error::format("{}/{}::{}: script is not loaded", call.owner, call.script,
+                                 hook_name(call.event.hook));
     }
 };
 
@@ -81,8 +82,7 @@ void dispatch(World& world, const content::Registry& registry, Scripts& scripts)
         for (const HookEvent& event : wave) {
             const std::optional<Owner> owner = owner_of(event, registry);
             if (!owner) continue;
-            const core::json::Value context = world.hook_context(event, registry);
-            scripts.call(world, registry, HookCall{owner->name_space, owner->script, event.hook, context, world.rng});
+            scripts.call(world, registry, HookCall{owner->name_space, owner->script, event, world.rng});
         }
     }
     // The queue keeps its storage for the next tick's events.
@@ -94,8 +94,17 @@ void dispatch(World& world, const content::Registry& registry, Scripts& scripts)
 
 core::Error refused_command(const HookCall& call, const core::Error& error) {
     core::Error wrapped = error;
-    wrapped.context(fmt::format("{}/{}::{}: {}", call.owner, call.script, hook_name(call.hook), error.message()));
+    wrapped.context(fmt::format("{}/{}::{}: {}", call.owner, call.script, hook_name(call.event.hook), error.message()));
     return wrapped;
+}
+
+std::optional<EntityId> hook_actor(const HookEvent& event, const content::Registry& registry) {
+    if (registry.missions.contains(event.source)) return std::nullopt;
+    const core::json::Value* entity = event.payload.find("entity");
+    if (entity == nullptr) return std::nullopt;
+    const auto id = entity->as_u64();
+    if (!id || *id == player_entity) return std::nullopt;
+    return *id;
 }
 
 core::json::Value World::hook_context(const HookEvent& event, const content::Registry& registry) const {
@@ -108,12 +117,7 @@ core::json::Value World::hook_context(const HookEvent& event, const content::Reg
     }
     (*object)["difficulty"] = difficulty;
 
-    std::optional<EntityId> actor;
-    if (!registry.missions.contains(event.source)) {
-        if (const core::json::Value* entity = event.payload.find("entity")) {
-            if (const auto id = entity->as_u64(); id && *id != player_entity) actor = *id;
-        }
-    }
+    const std::optional<EntityId> actor = hook_actor(event, registry);
     core::json::Value entities = to_value(enemies);
     core::json::Value actor_form;
     if (auto* list = entities.get_if<core::json::Array>()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "core/error.hpp"
@@ -22,14 +23,19 @@ struct World;
 // Events taken in one step, those queued by commands included.
 inline constexpr std::size_t max_events_per_step = 8192;
 
-// One hook call as a step hands it over.
+// One hook call as a step hands it over. The script's event is `event`'s
+// payload with the world around it as the call finds the world
+// (`World::hook_context`).
 struct HookCall {
     std::string_view owner;   // namespace owning the source definition: "base" or a mod id
     std::string_view script;  // the source definition's script path
-    Hook hook;
-    const core::json::Value& event;  // the payload with the world context
-    LegacyRng world_rng;             // the world's generator, by value: the call never advances it
+    const HookEvent& event;   // as queued
+    LegacyRng world_rng;      // the world's generator, by value: the call never advances it
 };
+
+// The enemy an event is about: its payload's "entity" when that is an id other
+// than the player's, except for a mission's events, which have none.
+std::optional<EntityId> hook_actor(const HookEvent& event, const content::Registry& registry);
 
 class Scripts {
 public:

@@ -40,7 +40,8 @@ struct FakeScripts final : simulation::Scripts {
     void checkpoint() override { ++checkpoints; }
     void restore() override { ++restores; }
     void call(World& world, const content::Registry& registry, const HookCall& call) override {
-        calls.push_back({std::string(call.owner), std::string(call.script), call.hook, call.event});
+        calls.push_back({std::string(call.owner), std::string(call.script), call.event.hook,
+                         world.hook_context(call.event, registry)});
         if (on_call) on_call(world, registry, call);
     }
 };
@@ -98,7 +99,7 @@ TEST(Step, EventsQueuedByScriptsFormTheNextWave) {
     Flight flight;
     simulation::EntityId spawned = 0;
     flight.scripts.on_call = [&spawned](World& world, const content::Registry& registry, const HookCall& call) {
-        if (call.hook == Hook::OnMissionStart) spawned = world.spawn(id("test:drone"), 30, 40, registry);
+        if (call.event.hook == Hook::OnMissionStart) spawned = world.spawn(id("test:drone"), 30, 40, registry);
     };
     flight.step();
     const auto& calls = flight.scripts.calls;
@@ -125,7 +126,7 @@ TEST(Step, TheEventTotalOfAStepStopsAt8192) {
         // "on_tick".
         for (std::size_t i = 0; i < c.pending; ++i) world.queue(id("test:tank"), object({}), Hook::OnTick);
         flight.scripts.on_call = [&c](World& world, const content::Registry&, const HookCall& call) {
-            if (call.hook != Hook::OnTick) return;
+            if (call.event.hook != Hook::OnTick) return;
             for (std::size_t i = 0; i < c.queued; ++i) world.queue(id("test:tank"), object({}), Hook::OnTick);
         };
         const std::string digest = world.digest();

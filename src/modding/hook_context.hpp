@@ -1,0 +1,69 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rhai/value.hpp"
+#include "simulation/records.hpp"
+
+namespace content {
+struct Registry;
+}
+
+namespace simulation {
+struct World;
+}
+
+namespace modding {
+
+// Builds the event a hook receives, the same value `World::hook_context`
+// describes, as script values. The world's records are converted once and the
+// script values shared between events (scripts copy on write), so a tick with
+// many events costs one conversion per changed record, not one per record and
+// event.
+//
+// The owner says when the world may have changed since the last `build`:
+// `invalidate` after commands were applied (the next `build` compares every
+// record with its cached copy and converts the ones that differ), `clear` at
+// the start of a tick and after a rollback (everything is converted afresh,
+// the registry included). Between those calls `build` reuses the lists as
+// they are.
+class HookContext {
+public:
+    void invalidate() { stale_ = true; }
+    void clear();
+
+    rhai::Value build(const simulation::World& world, const content::Registry& registry,
+                      const simulation::HookEvent& event);
+
+    // A converted record and the copy it was converted from.
+    template <typename Record>
+    struct Form {
+        Record record;
+        rhai::Value value;
+    };
+
+    // Cached forms of one list and the script array holding them.
+    template <typename Record>
+    struct List {
+        std::vector<Form<Record>> forms;
+        rhai::Value array;
+    };
+
+private:
+    void refresh(const simulation::World& world, const content::Registry& registry);
+
+    bool stale_ = true;
+    const simulation::World* world_ = nullptr;
+    const content::Registry* registry_ = nullptr;
+    List<simulation::Enemy> enemies_;
+    List<simulation::Projectile> projectiles_;
+    List<simulation::Pickup> pickups_;
+    simulation::Player player_record_;
+    rhai::Value player_;
+    std::map<std::string, std::int32_t> objectives_record_;
+    rhai::Value objectives_;
+};
+
+}  // namespace modding

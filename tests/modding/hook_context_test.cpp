@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../simulation/tick_fixture.hpp"
+#include "modding/record_values.hpp"
+#include "modding/script_runtime.hpp"
+#include "rhai/convert.hpp"
+#include "simulation/state_json.hpp"
+
+namespace modding {
+namespace {
+
+using core::json::Value;
+using simulation::World;
+using tick_test::id;
+
+// Each hook keeps the event it was handed in its state. The mission spawns,
+// removes and moves enemies and fires shots; the drones move themselves and
+// scribble over their event, which must not reach any other event.
+constexpr const char* mission_script = R"(
+fn on_tick(event, state, random) {
+    let t = event.tick;
+    let commands = [["objective", "test:t", t]];
+    if t % 2 == 1 { commands.push(#{ op: "spawn", enemy: if t % 4 == 1 { "test:drone" } else { "test:tank" },
+                                     x: (t * 37) % 250, y: 20 + t % 50 }); }
+    if t % 5 == 3 && event.entities.len() > 2 { commands.push(#{ op: "despawn", entity: event.entities[1].entity }); }
+    if t % 3 == 0 { commands.push(#{ op: "projectile", weapon: "test:blaster", x: t, y: 300, vx: 0, vy: -4 }); }
+    #{ commands: commands, state: #{ last: event } }
+}
+)";
+
+constexpr const char* drone_script = R"(
+fn on_tick(event, state, random) {
+    let kept = event;
+    event.entities[0].x = -1;
+    event.actor.health = -1;
+    event.player.credits = 12345;
+    event.objectives["test:t"] = -1;
+    let commands = [];
+    if random[0] % 3 == 0 { commands.push(#{ op: "move", entity: event.entity, x: random[1] % 200, y: 40 }); }
+    if random[2] % 4 == 0 { commands.push(["credits", 1]); }
+    #{ commands: commands, state: #{ last: kept } }
+}
+)";
+
+content::Registry scripted_registry() {
+    content::Registry registry = tick_test::registry();
+    registry.missions.at(tick_test::content_mission).script = "mission.rhai";
+    registry.enemies.at(id("test:drone")).script = "drone.rhai";
+    return registry;
+}
+
+// Runs the real runtime and checks, at every call, that the event a hook
+// kept equals the context built from the world as the call found it.
+struct Checked final : simulation::Scripts {
+    ScriptRuntime runtime;
+    int calls = 0;
+
+    void begin_tick() override { runtime.begin_tick(); }
+    void checkpoint() override { runtime.checkpoint(); }
+    void restore() override { runtime.restore(); }
+    void call(World& world, const content::Registry& registry, const simulation::HookCall& call) override {
+        const Value expected = world.hook_context(call.event, registry);
+        runtime.call(world, registry, call);
+        // Only "on_tick" is scripted.
+        if (call.event.hook != simulation::Hook::OnTick) return;
+        const Value& state = runtime.states().at(ScriptRuntime::key(call.owner, call.script));
+        ASSERT_NE(state.find("last"), nullptr);
+        EXPECT_EQ(*state.find("last"), expected) << "tick " << world.tick << ", " << simulation::hook_name(call.event.hook);
+        ++calls;
+    }
+};
+
+TEST(HookContext, EveryCallSeesTheWorldAsItStandsAndNoOtherScriptsChanges) {
+    const content::Registry registry = scripted_registry();
+    World world = World::create(tick_test::content_mission, tick_test::pilot(), registry);
+    Checked scripts;
+    scripts.runtime.add("test", "mission.rhai", mission_script);
+    scripts.runtime.add("test", "drone.rhai", drone_script);
+    for (int tick = 0; tick < 40 && world.outcome == simulation::Outcome::Playing; ++tick) {
+        world.step({}, registry, scripts);
+        if (HasFatalFailure() || HasFailure()) break;
+    }
+    EXPECT_GE(world.enemies.size(), 3u);
+    EXPECT_GT(scripts.calls, 100);
+}
+
+TEST(HookContext, ARolledBackTickLeavesNoStaleRecords) {
+    const content::Registry registry = scripted_registry();
+    World world = World::create(tick_test::content_mission, tick_test::pilot(), registry);
+    Checked scripts;
+    scripts.runtime.add("test", "mission.rhai", mission_script);
+    scripts.runtime.add("test", "drone.rhai", drone_script);
+    for (int tick = 0; tick < 6; ++tick) world.step({}, registry, scripts);
+    // A refused command after the drones moved: the tick goes back, and the
+    // next one must not see what the failed tick converted.
+    scripts.runtime.add("test", "drone.rhai", R"(
+fn on_tick(event, state, random) { #{ commands: [["move", event.entity, 5, 5], ["damage", 999999, 1]] } }
+)");
+    EXPECT_THROW(world.step({}, registry, scripts), core::Error);
+    scripts.runtime.add("test", "drone.rhai", drone_script);
+    for (int tick = 0; tick < 4; ++tick) world.step({}, registry, scripts);
+}
+
+TEST(RecordValues, MatchTheConvertedValueForms) {
+    tick_test::Flight flight;
+    World& world = flight.world;
+    world.player.inventory[id("test:blaster")] = 3;
+    world.player.selected = id("test:blaster");
+    world.player.super_shield_reserves = {4, 5};
+    world.spawn(id("test:drone"), 10, 20, flight.registry);
+    simulation::Enemy& enemy = tick_test::place(world, "test:tank", 40, 50);
+    enemy.pinned_art_frame = 2;
+    enemy.path_index = std::uint64_t{1} << 63;  // beyond a script integer: a float, as from JSON
+    world.projectile(id("test:blaster"), 1, 2, 3, -4, true);
+    simulation::Projectile& shot = world.projectiles.back();
+    shot.legacy = simulation::LegacyProjectile{};
+    shot.legacy->start = {7, 8};
+    shot.legacy_enemy = simulation::EnemyProjectile{};
+    simulation::Pickup pickup;
+    pickup.entity = 77;
+    pickup.item = id("test:medkit");
+    pickup.legacy = simulation::LegacyPickup{};
+    pickup.legacy->countdown = 9;
+
+    const auto same = [](const rhai::Value& direct, const Value& json) {
+        EXPECT_EQ(rhai::to_json(direct), rhai::to_json(rhai::from_json(json)));
+    };
+    same(script_value(world.player), simulation::to_value(world.player));
+    for (const simulation::Enemy& e : world.enemies) same(script_value(e), simulation::to_value(e));
+    same(script_value(shot), simulation::to_value(shot));
+    same(script_value(pickup), simulation::to_value(pickup));
+    EXPECT_TRUE(script_value(enemy).as_map().at("path_index").is_float());
+}
+
+}  // namespace
+}  // namespace modding
