@@ -1,10 +1,10 @@
 // Script operations per second: a loop-heavy script, a recursive function and
-// hook-like code working on maps. Argument 1: with a progress callback that
-// decrements an atomic budget on every operation, as the game's runtime
-// installs one; argument 0: without (operations counted by a run that has it).
+// hook-like code working on maps. Argument 1: drawing every operation from a
+// shared operation allowance, as the game's runtime does; argument 0: without.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <memory>
 
 #include "rhai/engine.hpp"
 #include "rhai/packages/packages.hpp"
@@ -12,7 +12,7 @@
 namespace {
 
 struct Bench {
-    explicit Bench(bool with_progress = true) : with_progress(with_progress) {
+    explicit Bench(bool with_allowance = true) {
         rhai::packages::register_standard(engine);
         rhai::Limits& limits = engine.limits();
         limits.max_call_levels = 32;
@@ -22,29 +22,28 @@ struct Bench {
         limits.max_string_size = 16384;
         limits.max_array_size = 4096;
         limits.max_map_size = 16384;
-        engine.on_progress([this](std::uint64_t ops) -> std::optional<rhai::Value> {
-            last_ops = ops;
-            if (budget.fetch_sub(1, std::memory_order_relaxed) - 1 < 0) return rhai::Value();
-            return std::nullopt;
-        });
+        if (with_allowance) engine.share_allowance(allowance);
     }
     void run(benchmark::State& state, const rhai::Script& script, const char* fn, std::vector<rhai::Value> args) {
-        budget.store(INT64_MAX / 2);
-        (void)engine.call_fn(script, fn, args);  // counts the operations of one run
-        if (!with_progress) engine.on_progress(nullptr);
+        // One counted run first; the scripts do the same work every run.
+        std::uint64_t ops_per_run = 0;
+        engine.on_progress([&ops_per_run](std::uint64_t ops) -> std::optional<rhai::Value> {
+            ops_per_run = ops;
+            return std::nullopt;
+        });
+        (void)engine.call_fn(script, fn, args);
+        engine.on_progress(nullptr);
         std::uint64_t total = 0;
         for (auto _ : state) {
-            budget.store(INT64_MAX / 2);
+            allowance->store(INT64_MAX / 2);
             benchmark::DoNotOptimize(engine.call_fn(script, fn, args));
-            total += last_ops;
+            total += ops_per_run;
         }
         state.counters["ops/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
-        state.counters["ops/run"] = static_cast<double>(last_ops);
+        state.counters["ops/run"] = static_cast<double>(ops_per_run);
     }
-    bool with_progress;
     rhai::Engine engine;
-    std::atomic<std::int64_t> budget{0};
-    std::uint64_t last_ops = 0;
+    std::shared_ptr<std::atomic<std::int64_t>> allowance = std::make_shared<std::atomic<std::int64_t>>(INT64_MAX / 2);
 };
 
 void LoopHeavy(benchmark::State& state) {

@@ -17,67 +17,83 @@ namespace {
 // order (lists lose records anywhere and gain them at the end) and their
 // entity ids rise along the list, so one forward walk pairs each record with
 // its old form; a record out of that order is merely converted again.
-template <typename Record, typename Convert>
+template <typename Record, typename Update>
 std::vector<HookContext::Form<Record>> merge(std::vector<HookContext::Form<Record>> old,
-                                              const std::vector<Record>& records, const Convert& convert) {
+                                              const std::vector<Record>& records, bool all,
+                                              const Update& update) {
     std::vector<HookContext::Form<Record>> forms;
     forms.reserve(records.size());
     std::size_t cursor = 0;
     for (const Record& record : records) {
         while (cursor < old.size() && old[cursor].record.entity < record.entity) ++cursor;
-        if (cursor < old.size() && old[cursor].record == record) {
-            forms.push_back(std::move(old[cursor++]));
+        if (cursor < old.size() && old[cursor].record.entity == record.entity) {
+            HookContext::Form<Record>& form = forms.emplace_back(std::move(old[cursor++]));
+            if (!all && form.record == record) continue;
+            form.record = record;
+            update(form.value, record);
         } else {
-            forms.push_back(HookContext::Form<Record>{record, convert(record)});
+            HookContext::Form<Record>& form = forms.emplace_back(HookContext::Form<Record>{record, rhai::Value()});
+            update(form.value, record);
         }
     }
     return forms;
 }
 
-// Brings `list` up to `records`, converting only the records that differ from
-// their cached copy.
-template <typename Record, typename Convert>
-void refresh_list(HookContext::List<Record>& list, const std::vector<Record>& records, const Convert& convert) {
-    bool changed = list.array.is_unit();
-    // Usually the same records in the same places, a few of them changed.
+// Brings `list` up to `records`: `update` rewrites the form of every record
+// that differs from its cached copy, or of every record when `all`.
+template <typename Record, typename Update>
+void refresh_list(HookContext::List<Record>& list, const std::vector<Record>& records, bool all,
+                  const Update& update) {
+    // The array lets go of the forms first, so that rewriting them reuses
+    // their storage instead of copying them.
     if (records.size() == list.forms.size() &&
         std::equal(records.begin(), records.end(), list.forms.begin(),
                    [](const Record& record, const auto& form) { return record.entity == form.record.entity; })) {
+        // Usually the same records in the same places, some of them changed.
+        bool changed = list.array.is_unit();
         for (std::size_t i = 0; i < records.size(); ++i) {
             auto& form = list.forms[i];
-            if (form.record == records[i]) continue;
-            form = HookContext::Form<Record>{records[i], convert(records[i])};
+            if (!all && form.record == records[i]) continue;
+            if (!changed) list.array = rhai::Value();
             changed = true;
+            form.record = records[i];
+            update(form.value, records[i]);
         }
+        if (!changed) return;
     } else {
-        list.forms = merge(std::move(list.forms), records, convert);
-        changed = true;
+        list.array = rhai::Value();
+        list.forms = merge(std::move(list.forms), records, all, update);
     }
-    if (!changed) return;
     rhai::Array values;
     values.reserve(list.forms.size());
     for (const auto& form : list.forms) values.push_back(form.value);
     list.array = rhai::Value::array(std::move(values));
 }
 
+template <typename Record>
+void plain_update(rhai::Value& value, const Record& record) {
+    if (value.is_unit()) {
+        value = script_value(record);
+    } else {
+        refill_script_value(value, record);
+    }
+}
+
 }  // namespace
 
-void HookContext::clear() { *this = HookContext(); }
-
 void HookContext::refresh(const simulation::World& world, const content::Registry& registry) {
-    // The registry does not change within a tick, so an enemy equal to its
-    // cached copy keeps its "ground" as well.
-    refresh_list(enemies_, world.enemies, [&registry](const simulation::Enemy& enemy) {
+    // Within a tick the registry stays as it is, so an enemy equal to its
+    // cached copy keeps its "ground" too; `reset` has every form rewritten.
+    refresh_list(enemies_, world.enemies, all_, [&registry](rhai::Value& value, const simulation::Enemy& enemy) {
+        plain_update(value, enemy);
         const auto definition = registry.enemies.find(enemy.definition);
-        rhai::Value value = script_value(enemy);
         value.map_mut().insert_or_assign(
             "ground", rhai::Value::boolean(definition != registry.enemies.end() && definition->second.ground));
-        return value;
     });
-    refresh_list(projectiles_, world.projectiles, [](const simulation::Projectile& shot) { return script_value(shot); });
-    refresh_list(pickups_, world.pickups, [](const simulation::Pickup& pickup) { return script_value(pickup); });
+    refresh_list(projectiles_, world.projectiles, all_, plain_update<simulation::Projectile>);
+    refresh_list(pickups_, world.pickups, all_, plain_update<simulation::Pickup>);
     if (player_.is_unit() || !(player_record_ == world.player)) {
-        player_ = script_value(world.player);
+        plain_update(player_, world.player);
         player_record_ = world.player;
     }
     if (objectives_.is_unit() || objectives_record_ != world.objectives) {
@@ -87,12 +103,13 @@ void HookContext::refresh(const simulation::World& world, const content::Registr
         objectives_record_ = world.objectives;
     }
     stale_ = false;
+    all_ = false;
 }
 
 rhai::Value HookContext::build(const simulation::World& world, const content::Registry& registry,
                                const simulation::HookEvent& event) {
     if (world_ != &world || registry_ != &registry) {
-        clear();
+        reset();
         world_ = &world;
         registry_ = &registry;
     }

@@ -25,14 +25,14 @@ namespace modding {
 //
 // The owner says when the world may have changed since the last `build`:
 // `invalidate` after commands were applied (the next `build` compares every
-// record with its cached copy and converts the ones that differ), `clear` at
-// the start of a tick and after a rollback (everything is converted afresh,
-// the registry included). Between those calls `build` reuses the lists as
-// they are.
+// record with its cached copy and rewrites the forms of those that differ),
+// `reset` at the start of a tick and after a rollback (every form is
+// rewritten, the registry's part included). Between those calls `build`
+// reuses the lists as they are.
 class HookContext {
 public:
     void invalidate() { stale_ = true; }
-    void clear();
+    void reset() { stale_ = all_ = true; }
 
     rhai::Value build(const simulation::World& world, const content::Registry& registry,
                       const simulation::HookEvent& event);
@@ -55,6 +55,7 @@ private:
     void refresh(const simulation::World& world, const content::Registry& registry);
 
     bool stale_ = true;
+    bool all_ = true;
     const simulation::World* world_ = nullptr;
     const content::Registry* registry_ = nullptr;
     List<simulation::Enemy> enemies_;

@@ -13,4 +13,13 @@ rhai::Value script_value(const simulation::Enemy& enemy);
 rhai::Value script_value(const simulation::Projectile& projectile);
 rhai::Value script_value(const simulation::Pickup& pickup);
 
+// Rewrites `value`, made by `script_value` from a record of the same type, to
+// the form of the given record. Maps nobody else holds keep their storage, so
+// a record that moved costs no allocation; keys beyond the record's fields
+// stay as they are.
+void refill_script_value(rhai::Value& value, const simulation::Player& player);
+void refill_script_value(rhai::Value& value, const simulation::Enemy& enemy);
+void refill_script_value(rhai::Value& value, const simulation::Projectile& projectile);
+void refill_script_value(rhai::Value& value, const simulation::Pickup& pickup);
+
 }  // namespace modding

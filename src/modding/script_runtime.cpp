@@ -58,15 +58,7 @@ ScriptRuntime::ScriptRuntime()
     engine_->on_debug([](std::string_view, std::string_view, rhai::Position) {});
     // Every operation of every script draws on the tick's one budget; once it
     // is spent every run stops at its next operation until the next tick.
-    // Only the thread running the scripts changes the budget, so a plain load
-    // and store do (a locked subtraction per operation costs a sixth of the
-    // scripts' time).
-    engine_->on_progress([budget = budget_](std::uint64_t) -> std::optional<rhai::Value> {
-        const std::int64_t left = budget->load(std::memory_order_relaxed) - 1;
-        budget->store(left, std::memory_order_relaxed);
-        if (left < 0) return rhai::Value::unit();
-        return std::nullopt;
-    });
+    engine_->share_allowance(budget_);
 }
 
 ScriptRuntime::~ScriptRuntime() = default;
@@ -99,7 +91,7 @@ bool ScriptRuntime::has(std::string_view mod, std::string_view path) const {
 void ScriptRuntime::begin_tick() {
     budget_->store(tick_budget, std::memory_order_relaxed);
     // The tick's rules are about to change the world.
-    context_.clear();
+    context_.reset();
 }
 
 std::int64_t ScriptRuntime::budget() const { return budget_->load(std::memory_order_relaxed); }
@@ -115,7 +107,7 @@ void ScriptRuntime::checkpoint() { step_checkpoint_ = checkpoints(); }
 
 void ScriptRuntime::restore() {
     if (step_checkpoint_) restore(*std::exchange(step_checkpoint_, std::nullopt));
-    context_.clear();
+    context_.reset();
 }
 
 void ScriptRuntime::call(simulation::World& world, const content::Registry& registry, const simulation::HookCall& call) {

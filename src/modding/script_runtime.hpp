@@ -48,7 +48,7 @@ inline constexpr std::array<std::string_view, 9> hook_names{
 };
 
 // The mods' scripts in their sandbox. Used by one thread at a time; the
-// operation budget is shared with the engine's progress callback. A world's
+// operation budget is the engine's shared operation allowance. A world's
 // step hands it the hook events through the simulation's script seam.
 class ScriptRuntime final : public simulation::Scripts {
 public:

@@ -171,6 +171,7 @@ Interp::Interp(const Engine& engine, const Script& script)
       body_(script.body()),
       limits_(engine.limits()),
       has_progress_(static_cast<bool>(engine.progress_callback())),
+      allowance_(engine.allowance()),
       max_levels_(std::min(engine.limits().max_call_levels == 0 ? kMaxCallLevelsCeiling : engine.limits().max_call_levels,
                            kMaxCallLevelsCeiling)),
       globals_(script.body().globals.size()),
@@ -216,9 +217,13 @@ void Interp::too_many_operations(Position pos) const {
     throw_error(ErrorKind::TooManyOperations, "Too many operations", pos);
 }
 
+void Interp::terminated(Value token, Position pos) {
+    throw ScriptError(ErrorKind::Terminated, "Script terminated", pos).set_value(std::move(token));
+}
+
 void Interp::progress(Position pos) {
     std::optional<Value> token = engine_.progress_callback()(ops_);
-    if (token) throw ScriptError(ErrorKind::Terminated, "Script terminated", pos).set_value(std::move(*token));
+    if (token) terminated(std::move(*token), pos);
 }
 
 void Interp::check_data_size(const Value& value) const { check_size(value, call_pos_); }

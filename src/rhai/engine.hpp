@@ -48,6 +48,7 @@
 //   and closures (operations counted, call depth and sizes limited), calling
 //   any function by name, size checks and operation counting.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -151,6 +152,12 @@ public:
     void on_print(PrintCallback callback) { print_ = std::move(callback); }
     void on_debug(DebugCallback callback) { debug_ = std::move(callback); }
     void on_progress(ProgressCallback callback) { progress_ = std::move(callback); }
+    // An operation allowance shared by every run: each operation takes one
+    // from it, and an operation that leaves it below zero ends the run as
+    // "Script terminated", as a progress callback returning unit would. Far
+    // cheaper than a callback per operation. Runs drawing on one allowance
+    // take turns on one thread.
+    void share_allowance(std::shared_ptr<std::atomic<std::int64_t>> allowance) { allowance_ = std::move(allowance); }
 
     // Compile errors are ScriptErrors of kind Parse with the position.
     Script compile(std::string_view source) const;
@@ -172,6 +179,7 @@ public:
     const PrintCallback& print_callback() const { return print_; }
     const DebugCallback& debug_callback() const { return debug_; }
     const ProgressCallback& progress_callback() const { return progress_; }
+    std::atomic<std::int64_t>* allowance() const { return allowance_.get(); }
 
 private:
     Limits limits_;
@@ -179,6 +187,7 @@ private:
     PrintCallback print_;
     DebugCallback debug_;
     ProgressCallback progress_;
+    std::shared_ptr<std::atomic<std::int64_t>> allowance_;
     std::unordered_map<std::string, FnGroup, StringHash, std::equal_to<>> functions_;
     std::uint64_t generation_ = 1;
 };

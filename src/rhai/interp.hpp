@@ -93,9 +93,16 @@ private:
     void tick(Position pos) {
         ++ops_;
         if (limits_.max_operations != 0 && ops_ > limits_.max_operations) too_many_operations(pos);
+        if (allowance_ != nullptr) {
+            // One thread at a time: a load and a store, no locked subtraction.
+            const std::int64_t left = allowance_->load(std::memory_order_relaxed) - 1;
+            allowance_->store(left, std::memory_order_relaxed);
+            if (left < 0) terminated(Value(), pos);
+        }
         if (has_progress_) progress(pos);
     }
     [[noreturn]] void too_many_operations(Position pos) const;
+    [[noreturn]] static void terminated(Value token, Position pos);
     void progress(Position pos);
 
     // expressions (eval_expr.cpp)
@@ -164,6 +171,7 @@ private:
     const ScriptBody& body_;
     const Limits limits_;
     const bool has_progress_;
+    std::atomic<std::int64_t>* const allowance_;
     std::uint64_t ops_ = 0;
     std::uint32_t level_ = 0;
     std::uint32_t max_levels_;

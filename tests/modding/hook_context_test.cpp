@@ -135,5 +135,46 @@ TEST(RecordValues, MatchTheConvertedValueForms) {
     EXPECT_TRUE(script_value(enemy).as_map().at("path_index").is_float());
 }
 
+TEST(RecordValues, RefillingAFormGivesTheNewRecordsFormAndLeavesOtherHoldersAlone) {
+    tick_test::Flight flight;
+    World& world = flight.world;
+    simulation::Enemy before = tick_test::place(world, "test:tank", 40, 50);
+    simulation::Enemy after = before;
+    after.x = -7;
+    after.definition = id("test:drone");
+    after.pinned_art_frame = 3;
+    after.movement.remaining = 12;
+    simulation::Projectile shot;
+    shot.entity = 5;
+    shot.weapon = id("test:blaster");
+    shot.legacy = simulation::LegacyProjectile{};
+    simulation::Projectile plain = shot;
+    plain.legacy.reset();
+    plain.legacy_enemy = simulation::EnemyProjectile{};
+    simulation::Player player = world.player;
+    player.inventory[id("test:medkit")] = 2;
+    player.super_shield_reserves = {1};
+
+    const auto check = [](auto first, const auto& second) {
+        rhai::Value value = script_value(first);
+        value.map_mut().insert_or_assign("ground", rhai::Value::boolean(true));
+        const rhai::Value held = value;  // another holder, such as a script's array
+        const Value held_json = rhai::to_json(held);
+        refill_script_value(value, second);
+        Value expected = simulation::to_value(second);
+        expected.get_if<core::json::Object>()->insert_or_assign("ground", true);
+        EXPECT_EQ(rhai::to_json(value), expected);
+        EXPECT_EQ(rhai::to_json(held), held_json);
+        // Back again, now with nobody else holding it.
+        refill_script_value(value, first);
+        Value original = simulation::to_value(first);
+        original.get_if<core::json::Object>()->insert_or_assign("ground", true);
+        EXPECT_EQ(rhai::to_json(value), original);
+    };
+    check(before, after);
+    check(shot, plain);
+    check(world.player, player);
+}
+
 }  // namespace
 }  // namespace modding

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "rhai/text.hpp"
@@ -63,6 +65,32 @@ TEST(ProgressCallback, StopsTheRunWithItsToken) {
         EXPECT_EQ(e.value().as_int(), 7);
         EXPECT_EQ(e.bare_message(), "Script terminated");
     }
+}
+
+TEST(OperationAllowance, IsSharedByRunsAndEndsTheOneThatOverdrawsIt) {
+    testing::Sandbox box;
+    auto allowance = std::make_shared<std::atomic<std::int64_t>>(1000000);
+    box.engine.share_allowance(allowance);
+    const Script script = box.engine.compile("fn f(n) { let i = 0; while i < n { i += 1; } i }");
+    // Measure one run's operations, then allow two such runs and a bit.
+    box.engine.call_fn(script, "f", {Value::integer(100)});
+    const std::int64_t per_run = 1000000 - allowance->load();
+    ASSERT_GT(per_run, 100);
+    allowance->store(2 * per_run + 5);
+    EXPECT_EQ(box.engine.call_fn(script, "f", {Value::integer(100)}).as_int(), 100);
+    EXPECT_EQ(box.engine.call_fn(script, "f", {Value::integer(100)}).as_int(), 100);
+    EXPECT_EQ(allowance->load(), 5);
+    try {
+        box.engine.call_fn(script, "f", {Value::integer(100)});
+        FAIL();
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Terminated);
+        EXPECT_TRUE(e.value().is_unit());
+    }
+    // The overdrawing operation took its one; every later run stops at once.
+    EXPECT_EQ(allowance->load(), -1);
+    EXPECT_THROW(box.engine.call_fn(script, "f", {Value::integer(0)}), ScriptError);
+    EXPECT_EQ(allowance->load(), -2);
 }
 
 TEST(CallDepth, ThirtyTwoNestedCallsFromAHookWorkAndTheNextFails) {
