@@ -119,14 +119,17 @@ Value Engine::call_fn(const Script& script, std::string_view name, std::vector<V
 // --- slot stack --------------------------------------------------------------
 
 namespace {
+// Most runs are short hooks: a small first block keeps starting and ending a
+// run cheap, and deeper runs chain large ones.
+constexpr std::size_t kFirstSlotBlock = 64;
 constexpr std::size_t kSlotBlock = 1024;
-}
+}  // namespace
 
 Value* SlotStack::push(std::size_t n, Mark& mark) {
     mark = {block_, used_};
     if (blocks_.empty() || used_ + n > sizes_[block_]) {
         const std::size_t next = blocks_.empty() ? 0 : block_ + 1;
-        const std::size_t size = std::max(kSlotBlock, n);
+        const std::size_t size = std::max(next == 0 ? kFirstSlotBlock : kSlotBlock, n);
         if (next >= blocks_.size()) {
             blocks_.push_back(std::make_unique<Value[]>(size));
             sizes_.push_back(size);
