@@ -107,14 +107,13 @@ void take_turn(EnemyTurn& turn) {
 namespace phase {
 
 void enemy_phase(World& world, TickContext& tick) {
-    std::vector<HookEvent> events;
-    events.reserve(world.enemies.size());  // an "on_tick" or an "on_death" each, as a rule
+    // Nothing else queues while the phase runs, so its events go straight to
+    // the world's queue.
     for (Enemy& enemy : world.enemies) {
         const content::EnemyDef& definition = enemy_definition(tick.registry, enemy);
-        EnemyTurn turn{world, tick, enemy, definition, game_record(definition), events};
+        EnemyTurn turn{world, tick, enemy, definition, game_record(definition), world.hook_events};
         take_turn(turn);
     }
-    for (HookEvent& event : events) world.hook_events.push_back(std::move(event));
 }
 
 void remove_enemies(World& world, TickContext& tick) {
