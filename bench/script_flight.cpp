@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/registry.hpp"
+#include "core/error.hpp"
 #include "modding/script_runtime.hpp"
 #include "persistence/pilot.hpp"
 #include "simulation/world.hpp"
@@ -87,5 +88,34 @@ void ScriptedEnemies(benchmark::State& state) {
     state.counters["ops_per_tick"] = static_cast<double>(operations) / static_cast<double>(std::max<std::int64_t>(ticks, 1));
 }
 BENCHMARK(ScriptedEnemies)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The worst a script can ask of a tick: every spawn spawns again, until the
+// tick runs into the enemy limit or the event limit and is rolled back.
+constexpr const char* runaway_script = R"(
+fn on_spawn(event, state, random) {
+    #{ commands: [#{ op: "spawn", enemy: "bench:drone", x: random[0] % 288, y: random[1] % 150 },
+                  #{ op: "move", entity: event.entity, x: random[2] % 288, y: 10 }] }
+}
+)";
+
+void RunawaySpawns(benchmark::State& state) {
+    const content::Registry registry = flight_registry();
+    persistence::Pilot pilot;
+    pilot.inventory.emplace(ContentId("base:energy"), 100);
+    simulation::World world = simulation::World::create(ContentId("bench:mission_1"), pilot, registry);
+    world.spawn(ContentId("bench:drone"), 10, 10, registry);
+    modding::ScriptRuntime runtime;
+    runtime.add("bench", "drone.rhai", runaway_script);
+    std::string error;
+    for (auto _ : state) {
+        try {
+            world.step({}, registry, runtime);
+        } catch (const core::Error& failure) {
+            error = failure.what();
+        }
+    }
+    state.SetLabel(error);
+}
+BENCHMARK(RunawaySpawns)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,18 +13,27 @@ namespace modding {
 
 namespace {
 
-// New forms for `records`, reusing old ones. Records keep their relative
-// order (lists lose records anywhere and gain them at the end) and their
-// entity ids rise along the list, so one forward walk pairs each record with
-// its old form; a record out of that order is merely converted again.
+// The list's array, made unique to the list so it can be changed in place
+// (the contexts of earlier calls are gone by now, so this rarely copies).
+template <typename Record>
+rhai::Array& array_of(HookContext::List<Record>& list) {
+    if (!list.array.is_array()) list.array = rhai::Value::array({});
+    return list.array.array_mut();
+}
+
+// Rebuilds `list` for `records` after records left it. Records keep their
+// relative order (lists lose records anywhere and gain them at the end) and
+// their entity ids rise along the list, so one forward walk pairs each record
+// with its old form; a record out of that order is merely converted again.
 template <typename Record, typename Update>
-std::vector<HookContext::Form<Record>> merge(std::vector<HookContext::Form<Record>> old,
-                                              const std::vector<Record>& records, bool all,
-                                              const Update& update) {
-    std::vector<HookContext::Form<Record>> forms;
+void merge(HookContext::List<Record>& list, const std::vector<Record>& records, bool all, const Update& update) {
+    list.array = rhai::Value();
+    std::vector<HookContext::Form<Record>>& forms = list.spare;
+    forms.clear();
     forms.reserve(records.size());
     std::size_t cursor = 0;
     for (const Record& record : records) {
+        auto& old = list.forms;
         while (cursor < old.size() && old[cursor].record.entity < record.entity) ++cursor;
         if (cursor < old.size() && old[cursor].record.entity == record.entity) {
             HookContext::Form<Record>& form = forms.emplace_back(std::move(old[cursor++]));
@@ -36,38 +45,45 @@ std::vector<HookContext::Form<Record>> merge(std::vector<HookContext::Form<Recor
             update(form.value, record);
         }
     }
-    return forms;
+    list.forms.swap(forms);
+    rhai::Array& values = array_of(list);
+    values.reserve(list.forms.size());
+    for (const auto& form : list.forms) values.push_back(form.value);
 }
 
 // Brings `list` up to `records`: `update` rewrites the form of every record
-// that differs from its cached copy, or of every record when `all`.
+// that differs from its cached copy (of every record when `all`) and makes
+// the forms of new ones. The usual changes (records changed in place, new
+// ones at the end) cost in proportion to the records compared and changed.
 template <typename Record, typename Update>
 void refresh_list(HookContext::List<Record>& list, const std::vector<Record>& records, bool all,
                   const Update& update) {
-    // The array lets go of the forms first, so that rewriting them reuses
-    // their storage instead of copying them.
-    if (records.size() == list.forms.size() &&
-        std::equal(records.begin(), records.end(), list.forms.begin(),
-                   [](const Record& record, const auto& form) { return record.entity == form.record.entity; })) {
-        // Usually the same records in the same places, some of them changed.
-        bool changed = list.array.is_unit();
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            auto& form = list.forms[i];
-            if (!all && form.record == records[i]) continue;
-            if (!changed) list.array = rhai::Value();
-            changed = true;
-            form.record = records[i];
-            update(form.value, records[i]);
-        }
-        if (!changed) return;
-    } else {
-        list.array = rhai::Value();
-        list.forms = merge(std::move(list.forms), records, all, update);
+    const std::size_t kept = list.forms.size();
+    if (records.size() < kept ||
+        !std::equal(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(kept), list.forms.begin(),
+                    [](const Record& record, const auto& form) { return record.entity == form.record.entity; })) {
+        merge(list, records, all, update);
+        return;
     }
-    rhai::Array values;
-    values.reserve(list.forms.size());
-    for (const auto& form : list.forms) values.push_back(form.value);
-    list.array = rhai::Value::array(std::move(values));
+    if (!list.array.is_array()) array_of(list);
+    rhai::Array* values = nullptr;  // taken on the first change
+    for (std::size_t i = 0; i < kept; ++i) {
+        auto& form = list.forms[i];
+        if (!all && form.record == records[i]) continue;
+        if (values == nullptr) values = &array_of(list);
+        // The array lets go of the form first, so rewriting it reuses its
+        // storage instead of copying it.
+        (*values)[i] = rhai::Value();
+        form.record = records[i];
+        update(form.value, records[i]);
+        (*values)[i] = form.value;
+    }
+    for (std::size_t i = kept; i < records.size(); ++i) {
+        auto& form = list.forms.emplace_back(HookContext::Form<Record>{records[i], rhai::Value()});
+        update(form.value, records[i]);
+        if (values == nullptr) values = &array_of(list);
+        values->push_back(form.value);
+    }
 }
 
 template <typename Record>

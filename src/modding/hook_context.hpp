@@ -49,6 +49,7 @@ public:
     struct List {
         std::vector<Form<Record>> forms;
         rhai::Value array;
+        std::vector<Form<Record>> spare;  // storage for rebuilding `forms`
     };
 
 private:

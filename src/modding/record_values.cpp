@@ -101,8 +101,9 @@ bool refill_fields(Value& slot, const T& v) {
     // not fields (an enemy's "ground") are passed over.
     auto node = map.begin();
     for (const std::size_t i : fields.sorted) {
-        while (node != map.end() && node->first < fields.keys[i]) ++node;
-        if (node == map.end() || node->first != fields.keys[i]) return false;
+        const std::string_view key = fields.keys[i];
+        while (node != map.end() && std::string_view(node->first) < key) ++node;
+        if (node == map.end() || std::string_view(node->first) != key) return false;
         slots[i] = &(node++)->second;
     }
     std::size_t i = 0;

@@ -110,6 +110,8 @@ void ScriptRuntime::restore() {
     context_.reset();
 }
 
+void ScriptRuntime::commit() { step_checkpoint_.reset(); }
+
 void ScriptRuntime::call(simulation::World& world, const content::Registry& registry, const simulation::HookCall& call) {
     const std::string_view hook = simulation::hook_name(call.event.hook);
     const rhai::Script& script = loaded(call.owner, call.script, hook);
@@ -119,8 +121,11 @@ void ScriptRuntime::call(simulation::World& world, const content::Registry& regi
     // Commands change the world the next event's context is built from.
     if (commands.empty()) return;
     context_.invalidate();
+    // A refused command fails the step, which puts the whole world back, so
+    // the commands go straight into the world instead of through a copy of
+    // it (a copy per call made cascades of spawns quadratic).
     try {
-        simulation::apply_commands(world, commands, registry);
+        for (const Command& command : commands) simulation::apply_command(world, command, registry);
     } catch (const core::Error& error) {
         throw simulation::refused_command(call, error);
     }

@@ -79,6 +79,7 @@ public:
     // its commands applied to the world all or nothing.
     void checkpoint() override;
     void restore() override;
+    void commit() override;
     void call(simulation::World& world, const content::Registry& registry, const simulation::HookCall& call) override;
 
     const ScriptStates& states() const { return states_; }

@@ -152,8 +152,10 @@ struct Apply {
             return;
         }
         Enemy& enemy = enemy_or(world, cmd.entity, "damage target does not exist");
-        // No lower bound: the enemy phase of the next tick takes it as dead.
-        enemy.health = core::wrapping_sub(enemy.health, cmd.amount);
+        // No lower bound but the type's: the enemy phase of the next tick
+        // takes it as dead, and damage piled on in one tick never wraps it
+        // back to life.
+        enemy.health = saturating_add(enemy.health, -cmd.amount);
         world.queue(enemy.definition,
                     Value(Object{{"entity", cmd.entity},
                                  {"damage", cmd.amount},

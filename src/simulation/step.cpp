@@ -54,6 +54,7 @@ public:
     void begin_tick() override {}
     void checkpoint() override {}
     void restore() override {}
+    void commit() override {}
     void call(World&, const content::Registry&, const HookCall& call) override {
         throw core::Error::format("{}/{}::{}: script is not loaded", call.owner, call.script,
                                  hook_name(call.event.hook));
@@ -170,6 +171,7 @@ void World::step(const Input& input, const content::Registry& registry, Scripts&
         scripts.restore();
         throw;
     }
+    scripts.commit();
 }
 
 }  // namespace simulation

@@ -44,13 +44,14 @@ public:
     // Stores the full per-tick operation budget.
     virtual void begin_tick() = 0;
     // Copies every script's state and generator; `restore` puts the copy back
-    // when the step fails.
+    // when the step fails, `commit` drops it when the step succeeded.
     virtual void checkpoint() = 0;
     virtual void restore() = 0;
+    virtual void commit() = 0;
 
-    // Runs the hook and applies the commands it returns to `world`, all or
-    // nothing. Throws the runtime's own error unchanged, and for a refused
-    // command the error of `refused_command`.
+    // Runs the hook and applies the commands it returns to `world`. Throws
+    // the runtime's own error unchanged, and for a refused command the error
+    // of `refused_command`; the step then puts the world back whole.
     virtual void call(World& world, const content::Registry& registry, const HookCall& call) = 0;
 };
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "../simulation/tick_fixture.hpp"
 #include "modding/record_values.hpp"
@@ -17,21 +21,23 @@ using simulation::World;
 using tick_test::id;
 
 // Each hook keeps the event it was handed in its state. The mission spawns,
-// removes and moves enemies and fires shots; the drones move themselves and
-// scribble over their event, which must not reach any other event.
-constexpr const char* mission_script = R"(
+// damages, removes and moves enemies and fires shots; the drones move
+// themselves and scribble over their event, which must not reach any other
+// event. Every other hook just keeps its event.
+constexpr const char* mission_tick = R"(
 fn on_tick(event, state, random) {
     let t = event.tick;
     let commands = [["objective", "test:t", t]];
     if t % 2 == 1 { commands.push(#{ op: "spawn", enemy: if t % 4 == 1 { "test:drone" } else { "test:tank" },
                                      x: (t * 37) % 250, y: 20 + t % 50 }); }
+    if t % 4 == 0 && event.entities.len() > 0 { commands.push(["damage", event.entities[0].entity, 1]); }
     if t % 5 == 3 && event.entities.len() > 2 { commands.push(#{ op: "despawn", entity: event.entities[1].entity }); }
     if t % 3 == 0 { commands.push(#{ op: "projectile", weapon: "test:blaster", x: t, y: 300, vx: 0, vy: -4 }); }
     #{ commands: commands, state: #{ last: event } }
 }
 )";
 
-constexpr const char* drone_script = R"(
+constexpr const char* drone_tick = R"(
 fn on_tick(event, state, random) {
     let kept = event;
     event.entities[0].x = -1;
@@ -45,6 +51,15 @@ fn on_tick(event, state, random) {
 }
 )";
 
+// `custom` with every hook it lacks defined to keep its event.
+std::string with_every_hook(std::string custom) {
+    for (const std::string_view hook : hook_names) {
+        if (custom.find(fmt::format("fn {}(", hook)) != std::string::npos) continue;
+        custom += fmt::format("fn {}(event, state, random) {{ #{{ state: #{{ last: event }} }} }}\n", hook);
+    }
+    return custom;
+}
+
 content::Registry scripted_registry() {
     content::Registry registry = tick_test::registry();
     registry.missions.at(tick_test::content_mission).script = "mission.rhai";
@@ -57,15 +72,21 @@ content::Registry scripted_registry() {
 struct Checked final : simulation::Scripts {
     ScriptRuntime runtime;
     int calls = 0;
+    std::map<simulation::Hook, int> seen;
+
+    Checked() {
+        runtime.add("test", "mission.rhai", with_every_hook(mission_tick));
+        runtime.add("test", "drone.rhai", with_every_hook(drone_tick));
+    }
 
     void begin_tick() override { runtime.begin_tick(); }
     void checkpoint() override { runtime.checkpoint(); }
     void restore() override { runtime.restore(); }
+    void commit() override { runtime.commit(); }
     void call(World& world, const content::Registry& registry, const simulation::HookCall& call) override {
         const Value expected = world.hook_context(call.event, registry);
         runtime.call(world, registry, call);
-        // Only "on_tick" is scripted.
-        if (call.event.hook != simulation::Hook::OnTick) return;
+        ++seen[call.event.hook];
         const Value& state = runtime.states().at(ScriptRuntime::key(call.owner, call.script));
         ASSERT_NE(state.find("last"), nullptr);
         EXPECT_EQ(*state.find("last"), expected) << "tick " << world.tick << ", " << simulation::hook_name(call.event.hook);
@@ -77,30 +98,31 @@ TEST(HookContext, EveryCallSeesTheWorldAsItStandsAndNoOtherScriptsChanges) {
     const content::Registry registry = scripted_registry();
     World world = World::create(tick_test::content_mission, tick_test::pilot(), registry);
     Checked scripts;
-    scripts.runtime.add("test", "mission.rhai", mission_script);
-    scripts.runtime.add("test", "drone.rhai", drone_script);
     for (int tick = 0; tick < 40 && world.outcome == simulation::Outcome::Playing; ++tick) {
         world.step({}, registry, scripts);
         if (HasFatalFailure() || HasFailure()) break;
     }
     EXPECT_GE(world.enemies.size(), 3u);
     EXPECT_GT(scripts.calls, 100);
+    // Events of later waves too: spawns and hits that commands queued.
+    using simulation::Hook;
+    EXPECT_EQ(scripts.seen[Hook::OnMissionStart], 1);
+    EXPECT_GT(scripts.seen[Hook::OnSpawn], 5);
+    EXPECT_GT(scripts.seen[Hook::OnHit], 5);
 }
 
 TEST(HookContext, ARolledBackTickLeavesNoStaleRecords) {
     const content::Registry registry = scripted_registry();
     World world = World::create(tick_test::content_mission, tick_test::pilot(), registry);
     Checked scripts;
-    scripts.runtime.add("test", "mission.rhai", mission_script);
-    scripts.runtime.add("test", "drone.rhai", drone_script);
     for (int tick = 0; tick < 6; ++tick) world.step({}, registry, scripts);
     // A refused command after the drones moved: the tick goes back, and the
     // next one must not see what the failed tick converted.
-    scripts.runtime.add("test", "drone.rhai", R"(
+    scripts.runtime.add("test", "drone.rhai", with_every_hook(R"(
 fn on_tick(event, state, random) { #{ commands: [["move", event.entity, 5, 5], ["damage", 999999, 1]] } }
-)");
+)"));
     EXPECT_THROW(world.step({}, registry, scripts), core::Error);
-    scripts.runtime.add("test", "drone.rhai", drone_script);
+    scripts.runtime.add("test", "drone.rhai", with_every_hook(drone_tick));
     for (int tick = 0; tick < 4; ++tick) world.step({}, registry, scripts);
 }
 

@@ -75,6 +75,19 @@ TEST(ScriptRuntimeAdd, RefusesBadSourcesAndKeepsEarlierScripts) {
     EXPECT_FALSE(runtime.has("mm", "c.rhai"));
 }
 
+TEST(ScriptRuntimeAdd, ASecondVersionOfAScriptKeepsItsStateAndGenerator) {
+    ScriptRuntime runtime;
+    runtime.add("m", "a.rhai", echo);
+    runtime.invoke("m", "a.rhai", "on_tick", Value(Object{{"n", 1}}), {5});
+    const Value state = runtime.states().at("m/a.rhai");
+    const simulation::LegacyRng generator = runtime.generators().at("m/a.rhai");
+    runtime.add("m", "a.rhai", "fn on_tick(event, state, random) { #{ state: #{ kept: state, next: random[0] } } }");
+    runtime.invoke("m", "a.rhai", "on_tick", Value(Object{}), {9});
+    const Value& next = runtime.states().at("m/a.rhai");
+    EXPECT_EQ(*next.find("kept"), state);
+    EXPECT_EQ(*next.find("next"), Value(draws(generator, 1)[0]));
+}
+
 TEST(ScriptRuntimeInvoke, StateAndGeneratorAdvanceOnlyOnSuccess) {
     ScriptRuntime runtime;
     runtime.add("m", "a.rhai", echo);

@@ -1,6 +1,7 @@
 #include "simulation/commands.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,13 @@ TEST(ApplyCommands, BoundsAreInclusive) {
     EXPECT_EQ(*hit[2].payload.find("damage"), core::json::Value(0));
     EXPECT_EQ(*hit[2].payload.find("health"), core::json::Value(field.world.find_enemy(1)->health));
     EXPECT_EQ(*hit[2].payload.find("scripted"), core::json::Value(true));
+}
+
+TEST(ApplyCommands, DamageBringsHealthDownToTheLowestValueAndNoFurther) {
+    Field field;
+    field.world.find_enemy(1)->health = std::numeric_limits<std::int32_t>::min() + 5;
+    ASSERT_EQ(field.apply({c::Damage{1, 100}}), "applied");
+    EXPECT_EQ(field.world.find_enemy(1)->health, std::numeric_limits<std::int32_t>::min());
 }
 
 TEST(ApplyCommands, DamageToThePlayerGoesThroughTheShieldRules) {

@@ -33,12 +33,14 @@ struct FakeScripts final : simulation::Scripts {
     int begins = 0;
     int checkpoints = 0;
     int restores = 0;
+    int commits = 0;
     std::vector<Call> calls;
     std::function<void(World&, const content::Registry&, const HookCall&)> on_call;
 
     void begin_tick() override { ++begins; }
     void checkpoint() override { ++checkpoints; }
     void restore() override { ++restores; }
+    void commit() override { ++commits; }
     void call(World& world, const content::Registry& registry, const HookCall& call) override {
         calls.push_back({std::string(call.owner), std::string(call.script), call.event.hook,
                          world.hook_context(call.event, registry)});
@@ -91,6 +93,7 @@ TEST(Step, HandsEventsInQueueOrderToTheScriptsOfTheirOwners) {
     EXPECT_EQ(flight.scripts.begins, 1);
     EXPECT_EQ(flight.scripts.checkpoints, 1);
     EXPECT_EQ(flight.scripts.restores, 0);
+    EXPECT_EQ(flight.scripts.commits, 1);
     EXPECT_TRUE(world.hook_events.empty());
     EXPECT_EQ(world.tick, 1u);
 }
@@ -193,6 +196,7 @@ TEST(Step, AnErrorPutsTheWorldBackAsItWas) {
         EXPECT_EQ(world.tick, 0u);
         EXPECT_EQ(world.hook_events.size(), pending);
         EXPECT_EQ(flight.scripts.restores, 1);
+        EXPECT_EQ(flight.scripts.commits, 0);
     }
 }
 
