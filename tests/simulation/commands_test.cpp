@@ -136,6 +136,13 @@ TEST(ApplyCommands, BoundsAreInclusive) {
     EXPECT_EQ(*hit[2].payload.find("scripted"), core::json::Value(true));
 }
 
+TEST(ApplyCommands, AnArcEndTooFarFromItsAnchorIsRefused) {
+    Field field;
+    field.world.find_enemy(1)->x = std::numeric_limits<std::int32_t>::min();
+    EXPECT_EQ(field.apply({arc(32768, 0, 1, 1, 3, 1)}), "arc anchor offset overflow");
+    EXPECT_EQ(field.apply({arc(-1, 0, 1, 1, 3, 1)}), "applied");  // just fits
+}
+
 TEST(ApplyCommands, DamageBringsHealthDownToTheLowestValueAndNoFurther) {
     Field field;
     field.world.find_enemy(1)->health = std::numeric_limits<std::int32_t>::min() + 5;
