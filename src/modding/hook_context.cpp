@@ -1,6 +1,7 @@
 #include "modding/hook_context.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "content/registry.hpp"
@@ -95,6 +96,20 @@ void plain_update(rhai::Value& value, const Record& record) {
     }
 }
 
+// The payload as a script map, built from the entries of an inline payload
+// without a JSON object between.
+rhai::Value script_payload(const simulation::Payload& payload) {
+    if (const core::json::Value* json = payload.json()) {
+        // Payloads are objects; anything else starts the context afresh.
+        return json->is_object() ? rhai::from_json(*json) : rhai::Value::map({});
+    }
+    rhai::Map map;
+    payload.for_each([&map](std::string_view key, const core::json::Value& value) {
+        map.emplace_hint(map.end(), key, rhai::from_json(value));
+    });
+    return rhai::Value::map(std::move(map));
+}
+
 }  // namespace
 
 void HookContext::refresh(const simulation::World& world, const content::Registry& registry) {
@@ -131,8 +146,7 @@ rhai::Value HookContext::build(const simulation::World& world, const content::Re
     }
     if (stale_) refresh(world, registry);
 
-    // Payloads are objects; anything else starts the context afresh.
-    rhai::Value context = event.payload.is_object() ? rhai::from_json(event.payload) : rhai::Value::map({});
+    rhai::Value context = script_payload(event.payload);
     rhai::Map& map = context.map_mut();
     map.insert_or_assign("difficulty", rhai::from_json(core::json::Value(world.difficulty)));
     rhai::Value actor;

@@ -15,8 +15,6 @@ namespace simulation {
 namespace {
 
 namespace c = modding::command;
-using core::json::Object;
-using core::json::Value;
 
 constexpr std::int64_t world_bound = 32768;
 constexpr std::int64_t velocity_bound = 128;
@@ -123,7 +121,7 @@ std::uint32_t arc_seed(std::size_t index, std::uint64_t tick) {
 void end_mission(World& world, Outcome outcome) {
     if (world.outcome != Outcome::Playing) return;
     world.outcome = outcome;
-    world.queue(world.mission, Value(Object{{"success", outcome == Outcome::Complete}, {"tick", world.tick}}),
+    world.queue(world.mission, Payload{{"success", outcome == Outcome::Complete}, {"tick", world.tick}},
                 Hook::OnMissionEnd);
 }
 
@@ -157,11 +155,11 @@ struct Apply {
         // back to life.
         enemy.health = saturating_add(enemy.health, -cmd.amount);
         world.queue(enemy.definition,
-                    Value(Object{{"entity", cmd.entity},
-                                 {"damage", cmd.amount},
-                                 {"health", enemy.health},
-                                 {"scripted", true},
-                                 {"tick", world.tick}}),
+                    Payload{{"entity", cmd.entity},
+                            {"damage", std::int64_t{cmd.amount}},
+                            {"health", std::int64_t{enemy.health}},
+                            {"scripted", true},
+                            {"tick", world.tick}},
                     Hook::OnHit);
     }
 

@@ -90,7 +90,7 @@ void take_turn(EnemyTurn& turn) {
     }
     if (turn.removed) return;
     turn.events.push_back(HookEvent{enemy.definition,
-                                    core::json::Value(core::json::Object{
+                                    Payload{
                                         {"entity", enemy.entity},
                                         {"health", std::int64_t{enemy.health}},
                                         {"player_x", std::int64_t{world.player.x}},
@@ -98,7 +98,7 @@ void take_turn(EnemyTurn& turn) {
                                         {"tick", world.tick},
                                         {"x", std::int64_t{enemy.x}},
                                         {"y", std::int64_t{enemy.y}},
-                                    }),
+                                    },
                                     Hook::OnTick});
 }
 

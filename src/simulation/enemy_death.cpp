@@ -145,11 +145,11 @@ void enemy_dies(EnemyTurn& turn) {
 
     world.player.credits = saturating_add(world.player.credits, turn.definition.reward);
     turn.events.push_back(HookEvent{enemy.definition,
-                                    core::json::Value(core::json::Object{
+                                    Payload{
                                         {"entity", enemy.entity},
                                         {"x", std::int64_t{enemy.x}},
                                         {"y", std::int64_t{enemy.y}},
-                                    }),
+                                    },
                                     Hook::OnDeath});
 
     if (turn.record != nullptr && turn.value(assets::enemy_value::explosion) == salvage_explosion) {

@@ -87,17 +87,16 @@ std::optional<ShotStart> shot_start(std::int16_t kind, std::int32_t x, std::int3
     }
 }
 
-core::json::Value fire_payload(const ShotRequest& shot, std::uint64_t tick, bool with_weapon) {
-    // Keys in byte order, so each goes in at the end of the map.
-    core::json::Object payload{
+Payload fire_payload(const ShotRequest& shot, std::uint64_t tick, bool with_weapon) {
+    Payload payload{
         {"entity", shot.enemy},
         {"hostile", true},
         {"tick", tick},
+        {"x", std::int64_t{shot.x}},
+        {"y", std::int64_t{shot.y}},
     };
-    if (with_weapon) payload.emplace_hint(payload.end(), "weapon", shot.weapon.str());
-    payload.emplace_hint(payload.end(), "x", std::int64_t{shot.x});
-    payload.emplace_hint(payload.end(), "y", std::int64_t{shot.y});
-    return core::json::Value(std::move(payload));
+    if (with_weapon) payload.add({"weapon", shot.weapon.str()});
+    return payload;
 }
 
 // `live` counts the game enemy shots on the field and grows with each one made.

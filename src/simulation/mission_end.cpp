@@ -209,19 +209,15 @@ void close_tick(World& world, TickContext& tick) {
 
 void mission_hooks(World& world, TickContext&) {
     world.queue(world.mission,
-                core::json::Value(core::json::Object{
+                Payload{
                     {"tick", world.tick},
                     {"player_x", std::int64_t{world.player.x}},
                     {"player_y", std::int64_t{world.player.y}},
                     {"enemies", std::uint64_t{world.enemies.size()}},
-                }),
+                },
                 Hook::OnTick);
     if (world.outcome == Outcome::Playing) return;
-    world.queue(world.mission,
-                core::json::Value(core::json::Object{
-                    {"success", world.outcome == Outcome::Complete},
-                    {"tick", world.tick},
-                }),
+    world.queue(world.mission, Payload{{"success", world.outcome == Outcome::Complete}, {"tick", world.tick}},
                 Hook::OnMissionEnd);
 }
 

@@ -94,8 +94,7 @@ bool collect(World& world, TickContext& tick, Pickup& pickup) {
             stays = true;
         }
     }
-    tick.late_events.push_back(
-        HookEvent{item.id, core::json::Value(core::json::Object{{"entity", pickup.entity}}), Hook::OnPickup});
+    tick.late_events.push_back(HookEvent{item.id, Payload{{"entity", pickup.entity}}, Hook::OnPickup});
     return stays;
 }
 

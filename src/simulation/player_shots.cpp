@@ -342,7 +342,7 @@ bool GroundFlags::operator[](std::size_t enemy) {
 
 void on_hit_events(std::vector<HookEvent>& events, const Enemy& enemy, const Projectile& shot, std::int32_t damage) {
     events.push_back(HookEvent{enemy.definition,
-                               core::json::Value(core::json::Object{
+                               Payload{
                                    {"entity", enemy.entity},
                                    {"projectile", shot.entity},
                                    {"weapon", shot.weapon.str()},
@@ -350,16 +350,16 @@ void on_hit_events(std::vector<HookEvent>& events, const Enemy& enemy, const Pro
                                    {"x", std::int64_t{shot.x}},
                                    {"y", std::int64_t{shot.y}},
                                    {"health", std::int64_t{enemy.health}},
-                               }),
+                               },
                                Hook::OnHit});
     events.push_back(HookEvent{shot.weapon,
-                               core::json::Value(core::json::Object{
+                               Payload{
                                    {"entity", enemy.entity},
                                    {"projectile", shot.entity},
                                    {"damage", std::int64_t{damage}},
                                    {"x", std::int64_t{shot.x}},
                                    {"y", std::int64_t{shot.y}},
-                               }),
+                               },
                                Hook::OnHit});
 }
 

@@ -66,13 +66,13 @@ void fire_content_weapon(World& world, const content::WeaponDef& weapon) {
 
 void queue_fire_event(World& world, const content::ContentId& weapon, std::int32_t y) {
     world.queue(weapon,
-                core::json::Value(core::json::Object{
+                Payload{
                     {"entity", player_entity},
                     {"hostile", false},
                     {"tick", world.tick},
                     {"x", std::int64_t{core::wrapping_add(world.player.x, 16)}},
                     {"y", std::int64_t{y}},
-                }),
+                },
                 Hook::OnFire);
 }
 

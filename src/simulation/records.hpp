@@ -12,6 +12,7 @@
 #include "content/content_id.hpp"
 #include "core/json_value.hpp"
 #include "simulation/line_move.hpp"
+#include "simulation/payload.hpp"
 
 // The records of one mission in flight. They hold ids and flat lists only, so
 // the World copies cheaply: it is copied on every tick for rollback.
@@ -261,7 +262,7 @@ std::optional<Hook> hook_from_name(std::string_view name);
 // A hook event waiting for dispatch to the script of `source`.
 struct HookEvent {
     content::ContentId source;
-    core::json::Value payload;  // an object
+    Payload payload;
     Hook hook = Hook::OnUse;
 };
 

@@ -17,13 +17,13 @@ const content::ContentId mega_bomb_item("base:mega_bomb");
 
 constexpr std::int32_t shield_max = 100;
 
-core::json::Value use_payload(const World& world) {
-    return core::json::Value(core::json::Object{
+Payload use_payload(const World& world) {
+    return Payload{
         {"entity", player_entity},
         {"tick", world.tick},
         {"x", std::int64_t{world.player.x}},
         {"y", std::int64_t{world.player.y}},
-    });
+    };
 }
 
 // Uses a weaponless special on its press: a consumable one is spent, its

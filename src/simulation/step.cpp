@@ -101,15 +101,15 @@ core::Error refused_command(const HookCall& call, const core::Error& error) {
 
 std::optional<EntityId> hook_actor(const HookEvent& event, const content::Registry& registry) {
     if (registry.missions.contains(event.source)) return std::nullopt;
-    const core::json::Value* entity = event.payload.find("entity");
-    if (entity == nullptr) return std::nullopt;
+    const std::optional<core::json::Value> entity = event.payload.find("entity");
+    if (!entity) return std::nullopt;
     const auto id = entity->as_u64();
     if (!id || *id == player_entity) return std::nullopt;
     return *id;
 }
 
 core::json::Value World::hook_context(const HookEvent& event, const content::Registry& registry) const {
-    core::json::Value context = event.payload;
+    core::json::Value context = event.payload.to_json();
     core::json::Object* object = context.get_if<core::json::Object>();
     // Payloads are objects; anything else starts the context afresh.
     if (object == nullptr) {

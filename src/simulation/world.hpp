@@ -117,10 +117,10 @@ struct World {
                     std::int32_t vy, bool hostile);
 
     // Queues an "on_use" event.
-    void event(content::ContentId source, core::json::Value payload);
+    void event(content::ContentId source, Payload payload);
 
     // Queues any hook event.
-    void queue(content::ContentId source, core::json::Value payload, Hook hook);
+    void queue(content::ContentId source, Payload payload, Hook hook);
 
     // `start` with what the flight changed.
     persistence::Pilot pilot(const persistence::Pilot& start) const;

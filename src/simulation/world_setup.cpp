@@ -31,10 +31,6 @@ std::uint32_t count_of(const Inventory& inventory, const content::ContentId& ite
     return found == inventory.end() ? absent : found->second;
 }
 
-core::json::Value object(std::initializer_list<std::pair<const std::string, core::json::Value>> entries) {
-    return core::json::Value(core::json::Object(entries));
-}
-
 }  // namespace
 
 std::int32_t mission_seed(std::string_view mission_id) {
@@ -85,7 +81,7 @@ World World::create(const content::ContentId& mission, const persistence::Pilot&
     player.inventory = pilot.inventory;
     player.selected = pilot.selected;
 
-    world.queue(mission, object({{"tick", std::uint64_t{0}}}), Hook::OnMissionStart);
+    world.queue(mission, Payload{{"tick", std::uint64_t{0}}}, Hook::OnMissionStart);
     return world;
 }
 
@@ -145,8 +141,7 @@ EntityId World::spawn(const content::ContentId& enemy_id, std::int32_t x, std::i
     enemy.y = enemy.py = y;
     const EntityId entity = enemy.entity;
     enemies.push_back(std::move(enemy));
-    queue(enemy_id, object({{"entity", entity}, {"x", std::int64_t{placed_x}}, {"y", std::int64_t{y}}}),
-          Hook::OnSpawn);
+    queue(enemy_id, Payload{{"entity", entity}, {"x", std::int64_t{placed_x}}, {"y", std::int64_t{y}}}, Hook::OnSpawn);
     return entity;
 }
 
@@ -164,11 +159,11 @@ void World::projectile(const content::ContentId& weapon, std::int32_t x, std::in
     projectiles.push_back(std::move(shot));
 }
 
-void World::event(content::ContentId source, core::json::Value payload) {
+void World::event(content::ContentId source, Payload payload) {
     queue(std::move(source), std::move(payload), Hook::OnUse);
 }
 
-void World::queue(content::ContentId source, core::json::Value payload, Hook hook) {
+void World::queue(content::ContentId source, Payload payload, Hook hook) {
     hook_events.push_back(HookEvent{std::move(source), std::move(payload), hook});
 }
 

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "content/registry.hpp"
 #include "core/json_value.hpp"
+#include "core/json_writer.hpp"
 #include "fixture.hpp"
 #include "legacy_tables/legacy_tables.hpp"
 #include "persistence/pilot.hpp"
@@ -185,3 +187,14 @@ inline std::vector<simulation::Hook> hooks(const simulation::World& world) {
 }
 
 }  // namespace tick_test
+
+namespace simulation {
+
+// A failed comparison prints a payload as its JSON text.
+inline void PrintTo(const Payload& payload, std::ostream* out) {
+    std::string text;
+    core::json::Writer(text).value(payload.to_json());
+    *out << text;
+}
+
+}  // namespace simulation

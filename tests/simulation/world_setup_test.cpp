@@ -100,7 +100,7 @@ TEST(WorldCreate, StartsFromThePilotAndTheMission) {
     ASSERT_EQ(world.hook_events.size(), 1u);
     EXPECT_EQ(world.hook_events[0].source, id("test:level"));
     EXPECT_EQ(world.hook_events[0].hook, simulation::Hook::OnMissionStart);
-    EXPECT_EQ(world.hook_events[0].payload.get_if<core::json::Object>()->size(), 1u);
+    EXPECT_EQ(world.hook_events[0].payload.to_json().get_if<core::json::Object>()->size(), 1u);
     EXPECT_FALSE(World::create(id("test:mission_3"), pilot, registry).legacy_transition);
 }
 
@@ -129,7 +129,8 @@ TEST(WorldSpawn, ContentEnemiesHeadAlongTheirPath) {
     const auto& spawned = world.hook_events[2];
     EXPECT_EQ(spawned.hook, simulation::Hook::OnSpawn);
     EXPECT_EQ(spawned.source, id("test:painted"));
-    const auto& payload = *spawned.payload.get_if<core::json::Object>();
+    const core::json::Value json = spawned.payload.to_json();
+    const auto& payload = *json.get_if<core::json::Object>();
     EXPECT_EQ(*payload.at("entity").get_if<std::uint64_t>(), 2u);
     EXPECT_EQ(*payload.at("x").get_if<std::int64_t>(), 100);
     EXPECT_EQ(*payload.at("y").get_if<std::int64_t>(), 10);
@@ -153,7 +154,8 @@ TEST(WorldSpawn, GameEnemiesTakeTheirRecord) {
     EXPECT_EQ(std::tuple(left.animation_frames, left.frame_timer, left.countdown, left.shootcount, left.shootflag,
                          left.energy_resistance),
               std::tuple(3u, 7, 20, 10, 3, 6));
-    const auto& payload = *world.hook_events[1].payload.get_if<core::json::Object>();
+    const core::json::Value json = world.hook_events[1].payload.to_json();
+    const auto& payload = *json.get_if<core::json::Object>();
     EXPECT_EQ(*payload.at("x").get_if<std::int64_t>(), 140);
     EXPECT_EQ(*payload.at("y").get_if<std::int64_t>(), 30);
 
