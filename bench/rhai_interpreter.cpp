@@ -6,22 +6,15 @@
 #include <atomic>
 #include <memory>
 
+#include "modding/script_runtime.hpp"
 #include "rhai/engine.hpp"
-#include "rhai/packages/packages.hpp"
 
 namespace {
 
 struct Bench {
     explicit Bench(bool with_allowance = true) {
-        rhai::packages::register_standard(engine);
-        rhai::Limits& limits = engine.limits();
-        limits.max_call_levels = 32;
-        limits.max_expr_depth = 64;
-        limits.max_function_expr_depth = 32;
-        limits.max_operations = 0;
-        limits.max_string_size = 16384;
-        limits.max_array_size = 4096;
-        limits.max_map_size = 16384;
+        modding::configure_sandbox(engine);
+        engine.limits().max_operations = 0;  // long runs of one script
         if (with_allowance) engine.share_allowance(allowance);
     }
     void run(benchmark::State& state, const rhai::Script& script, const char* fn, std::vector<rhai::Value> args) {

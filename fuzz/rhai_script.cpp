@@ -5,23 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "modding/script_runtime.hpp"
 #include "rhai/convert.hpp"
 #include "rhai/engine.hpp"
-#include "rhai/packages/packages.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     rhai::Engine engine;
-    rhai::packages::register_standard(engine);
-    rhai::Limits& limits = engine.limits();
-    limits.max_call_levels = 32;
-    limits.max_expr_depth = 64;
-    limits.max_function_expr_depth = 32;
-    limits.max_operations = 20000;
-    limits.max_string_size = 16384;
-    limits.max_array_size = 4096;
-    limits.max_map_size = 16384;
-    engine.disable_keyword("eval");
-    engine.disable_keyword("import");
+    modding::configure_sandbox(engine);
+    engine.limits().max_operations = 20000;  // keeps each input quick
     const std::string_view source(reinterpret_cast<const char*>(data), size);
     rhai::Script script;
     try {

@@ -8,56 +8,26 @@
 
 #include <fmt/format.h>
 
-#include "content/registry.hpp"
+#include "../tests/simulation/tick_fixture.hpp"
 #include "core/error.hpp"
 #include "modding/script_runtime.hpp"
-#include "persistence/pilot.hpp"
-#include "simulation/world.hpp"
 
 namespace {
 
-using content::ContentId;
-
-content::Registry registry() {
-    content::Registry registry;
-    content::MissionDef mission;
-    mission.id = ContentId("fuzz:mission");
-    mission.name = "Fuzz";
-    mission.duration = 100;
-    mission.script = "hooks.rhai";
-    registry.missions.emplace(mission.id, mission);
-    registry.owners.emplace(mission.id, "fuzz");
-
-    content::EnemyDef drone;
-    drone.id = ContentId("fuzz:drone");
-    drone.name = "Drone";
-    drone.health = 10;
-    drone.speed = 1;
-    drone.path = {{0, 1}};
-    drone.script = "hooks.rhai";
-    registry.enemies.emplace(drone.id, drone);
-    registry.owners.emplace(drone.id, "fuzz");
-
-    content::WeaponDef gun;
-    gun.id = ContentId("fuzz:gun");
-    gun.name = "Gun";
-    registry.weapons.emplace(gun.id, gun);
-    registry.owners.emplace(gun.id, "fuzz");
-
-    content::ItemDef energy;
-    energy.id = ContentId("base:energy");
-    energy.name = "Energy";
-    energy.legacy = 16;
-    energy.max_count = 100;
-    registry.items.emplace(energy.id, energy);
-    registry.owners.emplace(energy.id, "base");
+// The flight tests' registry with the mission, an enemy and the player's
+// weapon scripted.
+content::Registry scripted_registry() {
+    content::Registry registry = tick_test::registry();
+    registry.missions.at(tick_test::content_mission).script = "hooks.rhai";
+    registry.enemies.at(tick_test::id("test:drone")).script = "hooks.rhai";
+    registry.weapons.at(tick_test::id("test:blaster")).script = "hooks.rhai";
     return registry;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const content::Registry content = registry();
+    static const content::Registry content = scripted_registry();
     std::string source = fmt::format("fn hook(event, state, random) {{\n{}\n}}\n",
                                      std::string_view(reinterpret_cast<const char*>(data), size));
     for (const std::string_view name : modding::hook_names) {
@@ -65,18 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     modding::ScriptRuntime runtime;
     try {
-        runtime.add("fuzz", "hooks.rhai", source);
+        runtime.add("test", "hooks.rhai", source);
+        runtime.add("base", "hooks.rhai", source);  // the blaster's namespace
     } catch (const core::Error&) {
         return 0;
     }
-    persistence::Pilot pilot;
-    pilot.inventory.emplace(ContentId("base:energy"), 100);
-    simulation::World world = simulation::World::create(ContentId("fuzz:mission"), pilot, content);
-    for (int i = 0; i < 3; ++i) world.spawn(ContentId("fuzz:drone"), 40 * i, 30, content);
+    persistence::Pilot pilot = tick_test::pilot();
+    pilot.inventory.emplace(tick_test::id("test:blaster"), 1);
+    simulation::World world = simulation::World::create(tick_test::content_mission, pilot, content);
+    for (int i = 0; i < 3; ++i) world.spawn(tick_test::id("test:drone"), 40 * i, 30, content);
+    simulation::Input fire;
+    fire.fire = true;
     for (int tick = 0; tick < 2; ++tick) {
         const std::string before = world.digest();
         try {
-            world.step({}, content, runtime);
+            world.step(fire, content, runtime);
         } catch (const core::Error&) {
             // A failed tick leaves the world as it was.
             if (world.digest() != before) __builtin_trap();

@@ -9,27 +9,17 @@
 #include <variant>
 #include <vector>
 
+#include "simulation/records.hpp"
+
 // The instructions a hook hands back to the simulation. Plain data only: the
 // simulation applies them and includes this header without linking the
 // script runtime, which sits above it.
 namespace modding {
 
-// Effects a script may ask for, in the order of the simulation's effect kinds.
-enum class ScriptEffectKind : std::uint8_t {
-    GroundBlast,
-    SmallGround,
-    LargeAir,
-    MediumAir,
-    SmallAir,
-    AirBlast,
-    Energy,
-    Person,
-    Platoon,
-    Flare,
-    Sparkle,
-};
+// Effects a script may ask for: the simulation's effect kinds themselves.
+using ScriptEffectKind = simulation::EffectKind;
 
-inline constexpr std::array<std::string_view, 11> script_effect_kind_names{
+inline constexpr std::array<std::string_view, simulation::effect_kind_count> script_effect_kind_names{
     "ground_blast", "small_ground", "large_air", "medium_air", "small_air", "air_blast",
     "energy",       "person",       "platoon",   "flare",      "sparkle",
 };

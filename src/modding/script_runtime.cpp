@@ -40,10 +40,9 @@ HookResult read_result(const rhai::Value& value) {
 
 }  // namespace
 
-ScriptRuntime::ScriptRuntime()
-    : engine_(std::make_unique<rhai::Engine>()), budget_(std::make_shared<std::atomic<std::int64_t>>(tick_budget)) {
-    rhai::packages::register_standard(*engine_);
-    rhai::Limits& limits = engine_->limits();
+void configure_sandbox(rhai::Engine& engine) {
+    rhai::packages::register_standard(engine);
+    rhai::Limits& limits = engine.limits();
     limits.max_call_levels = 32;
     limits.max_expr_depth = 64;
     limits.max_function_expr_depth = 32;
@@ -52,10 +51,15 @@ ScriptRuntime::ScriptRuntime()
     limits.max_string_size = 16384;
     limits.max_array_size = 4096;
     limits.max_map_size = 16384;
-    engine_->disable_keyword("eval");
-    engine_->disable_keyword("import");
-    engine_->on_print([](std::string_view) {});
-    engine_->on_debug([](std::string_view, std::string_view, rhai::Position) {});
+    engine.disable_keyword("eval");
+    engine.disable_keyword("import");
+    engine.on_print([](std::string_view) {});
+    engine.on_debug([](std::string_view, std::string_view, rhai::Position) {});
+}
+
+ScriptRuntime::ScriptRuntime()
+    : engine_(std::make_unique<rhai::Engine>()), budget_(std::make_shared<std::atomic<std::int64_t>>(tick_budget)) {
+    configure_sandbox(*engine_);
     // Every operation of every script draws on the tick's one budget; once it
     // is spent every run stops at its next operation until the next tick.
     engine_->share_allowance(budget_);

@@ -47,6 +47,10 @@ inline constexpr std::array<std::string_view, 9> hook_names{
     "on_hit", "on_use", "on_tick", "on_fire", "on_spawn", "on_death", "on_pickup", "on_mission_end", "on_mission_start",
 };
 
+// Sets `engine` up as the mods' sandbox: the ten standard packages, the
+// limits above, "eval" and "import" refused, print and debug silenced.
+void configure_sandbox(rhai::Engine& engine);
+
 // The mods' scripts in their sandbox. Used by one thread at a time; the
 // operation budget is the engine's shared operation allowance. A world's
 // step hands it the hook events through the simulation's script seam.

@@ -263,8 +263,7 @@ struct Apply {
     void operator()(const c::Effect& cmd) const {
         if (!within(cmd.x, world_bound) || !within(cmd.y, world_bound)) refuse("effect position exceeds world bounds");
         if (world.effects.size() >= max_effects) refuse("too many effects");
-        const auto kind = static_cast<std::size_t>(cmd.kind);
-        world.effects.push_back(Effect::at(cmd.x, cmd.y, static_cast<EffectKind>(kind), effect_ground[kind]));
+        world.effects.push_back(Effect::at(cmd.x, cmd.y, cmd.kind, effect_ground[static_cast<std::size_t>(cmd.kind)]));
     }
 
     void operator()(const c::Arc& cmd) const {
