@@ -38,6 +38,9 @@ struct Value {
     Value(std::string s) : data(std::move(s)) {}
     Value(std::string_view s) : data(std::string(s)) {}
     Value(const char* s) : data(std::string(s)) {}
+    // A null pointer is no text; comparing an optional value with nullptr
+    // would otherwise build a string from it at run time.
+    Value(std::nullptr_t) = delete;
     Value(Array a) : data(std::move(a)) {}
     Value(Object o) : data(std::move(o)) {}
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "simulation/state_json.hpp"
@@ -249,7 +250,7 @@ TEST(ApplyCommands, CreditsShieldSoundsAndObjectivesClamp) {
     world.mod_sounds.assign(1024, id("mod:zap"));
     EXPECT_EQ(field.apply({c::PlaySound{"mod:zap"}}), "too many sounds in one tick");
 
-    for (int i = 0; i < 1024; ++i) world.objectives.emplace("k" + std::to_string(i), 0);
+    for (int i = 0; i < 1024; ++i) world.objectives.emplace(fmt::format("k{}", i), 0);
     EXPECT_EQ(field.apply({c::Objective{"k5", 9}}), "applied");
     EXPECT_EQ(world.objectives.at("k5"), 9);
     EXPECT_EQ(field.apply({c::Objective{"new", 1}}), "invalid objective key");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/json_writer.hpp"
@@ -22,8 +23,8 @@ std::string typed(const Value& value) {
         for (const auto& [key, item] : *object) text += key + ":" + typed(item) + ",";
         return text + "}";
     }
-    if (const auto* i = value.get_if<std::int64_t>()) return "i" + std::to_string(*i);
-    if (const auto* u = value.get_if<std::uint64_t>()) return "u" + std::to_string(*u);
+    if (const auto* i = value.get_if<std::int64_t>()) return fmt::format("i{}", *i);
+    if (const auto* u = value.get_if<std::uint64_t>()) return fmt::format("u{}", *u);
     std::string text;
     core::json::Writer(text).value(value);
     return text;
