@@ -494,9 +494,9 @@ void Reader::fail_invalid_type(std::string_view expected) {
     fail(invalid_type(found, expected));
 }
 
-void Reader::begin_array(std::string_view expected) {
+void Reader::begin_container(char open, std::string_view expected) {
     int c = skip_whitespace();
-    if (c == '[') {
+    if (c == open) {
         enter();
         ++index_;
         first_[static_cast<std::size_t>(depth_)] = true;
@@ -505,6 +505,8 @@ void Reader::begin_array(std::string_view expected) {
     if (c < 0) fail_at_next("EOF while parsing a value");
     fail_invalid_type(expected);
 }
+
+void Reader::begin_array(std::string_view expected) { begin_container('[', expected); }
 
 bool Reader::next_element() {
     int c = skip_whitespace();
@@ -539,17 +541,7 @@ void Reader::end_array() {
     fail_at_next("expected `,` or `]`");
 }
 
-void Reader::begin_object(std::string_view expected) {
-    int c = skip_whitespace();
-    if (c == '{') {
-        enter();
-        ++index_;
-        first_[static_cast<std::size_t>(depth_)] = true;
-        return;
-    }
-    if (c < 0) fail_at_next("EOF while parsing a value");
-    fail_invalid_type(expected);
-}
+void Reader::begin_object(std::string_view expected) { begin_container('{', expected); }
 
 bool Reader::next_key(std::string& key) {
     int c = skip_whitespace();

@@ -108,6 +108,9 @@ public:
     };
 
 private:
+    // Enters the array or object that `open` starts, or fails as begin_array
+    // and begin_object say.
+    void begin_container(char open, std::string_view expected);
     [[noreturn]] void fail_at(std::size_t offset, std::string_view message) const;
     int skip_whitespace();           // next byte or -1, after the pending colon
     int skip_whitespace_only();      // next byte or -1

@@ -1,16 +1,12 @@
 #include "content/schema.hpp"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/schema_check.hpp"
 
 // The published documents checked by an independent draft-07 validator
 // (Python's jsonschema): each must be a valid schema, and content written as
@@ -125,37 +121,15 @@ class ContentSchemaValidation : public testing::Test {
 protected:
     // The validator's report: one line per document, then one per case.
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/mv-schema-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const std::filesystem::path folder(pattern);
+        std::map<std::string, std::string> documents;
         for (const content::RootSchema& root : content::root_schemas) {
-            std::ofstream(folder / root.file_name, std::ios::binary) << content::root_schema_text(*root.definition);
+            documents.emplace(root.file_name, content::root_schema_text(*root.definition));
         }
         // Proves the validator does reject a malformed schema.
-        std::ofstream(folder / "broken.json", std::ios::binary) << R"({"type": 12})";
-        {
-            std::ofstream listing(folder / "cases.txt", std::ios::binary);
-            for (const Case& c : cases) listing << c.schema << '\t' << c.instance << '\n';
-        }
-
-        // The system interpreter, which has the validator installed.
-        const std::string command = std::string("/usr/bin/python3 -B ") + MV_SOURCE_DIR +
-                                    "/tests/content/schema_check.py " + folder.string() + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-        const int status = pclose(pipe);
-        std::filesystem::remove_all(folder);
-        ASSERT_EQ(status, 0) << output;
-
-        std::size_t start = 0;
-        while (start < output.size()) {
-            const std::size_t end = output.find('\n', start);
-            report_.push_back(output.substr(start, end - start));
-            start = end == std::string::npos ? output.size() : end + 1;
-        }
+        documents.emplace("broken.json", R"({"type": 12})");
+        std::vector<test_support::SchemaCase> listed;
+        for (const Case& c : cases) listed.push_back({c.schema, c.instance});
+        report_ = test_support::check_schemas(documents, listed);
     }
 
     static std::string line_starting(const std::string& prefix) {

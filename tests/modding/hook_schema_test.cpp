@@ -1,14 +1,12 @@
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "modding/hook_result.hpp"
+#include "support/schema_check.hpp"
 
 namespace modding {
 namespace {
@@ -65,33 +63,10 @@ constexpr Case cases[] = {
 };
 
 TEST(HookSchema, ValidatesTheShapesTheReaderTakes) {
-    char pattern[] = "/tmp/mv-hook-schema-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder(pattern);
-    std::ofstream(folder / "hook-v1.json", std::ios::binary) << hook_document();
-    {
-        std::ofstream listing(folder / "cases.txt", std::ios::binary);
-        for (const Case& c : cases) listing << "hook-v1.json\t" << c.instance << '\n';
-    }
-    // The content schemas' checker runs the system's draft-07 validator.
-    const std::string command = std::string("/usr/bin/python3 -B ") + MV_SOURCE_DIR +
-                                "/tests/content/schema_check.py " + folder.string() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    const int status = pclose(pipe);
-    std::filesystem::remove_all(folder);
-    ASSERT_EQ(status, 0) << output;
-
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < output.size();) {
-        const std::size_t end = output.find('\n', start);
-        lines.push_back(output.substr(start, end - start));
-        start = end == std::string::npos ? output.size() : end + 1;
-    }
-    ASSERT_EQ(lines.size(), std::size(cases) + 1) << output;
+    std::vector<test_support::SchemaCase> listed;
+    for (const Case& c : cases) listed.push_back({"hook-v1.json", c.instance});
+    const std::vector<std::string> lines = test_support::check_schemas({{"hook-v1.json", hook_document()}}, listed);
+    ASSERT_EQ(lines.size(), std::size(cases) + 1);
     EXPECT_EQ(lines[0], "schema hook-v1.json ok");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string expected = "case " + std::to_string(i) + (cases[i].valid ? " valid" : " invalid");
