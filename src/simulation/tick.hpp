@@ -154,7 +154,7 @@ void reset_outputs(World& world, TickContext& tick);
 void move_player(World& world, TickContext& tick);
 // Player weapons (player_weapons.cpp).
 void fire_weapons(World& world, TickContext& tick);
-// Specials (specials.cpp).
+// Specials (special_weapons.cpp).
 void special_input(World& world, TickContext& tick);
 void cycle_special(World& world, TickContext& tick);
 void mega_bomb_press(World& world, TickContext& tick);
