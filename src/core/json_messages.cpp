@@ -74,6 +74,15 @@ std::string describe_float(double value) { return fmt::format("floating point `{
 std::string describe_bool(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
 std::string describe_string(std::string_view text) { return "string " + quoted(text); }
 
+std::string_view integer_type_name(int bits, bool is_signed) {
+    switch (bits) {
+        case 8: return is_signed ? "i8" : "u8";
+        case 16: return is_signed ? "i16" : "u16";
+        case 32: return is_signed ? "i32" : "u32";
+        default: return is_signed ? "i64" : "u64";
+    }
+}
+
 std::string invalid_type(std::string_view found, std::string_view expected) {
     return fmt::format("invalid type: {}, expected {}", found, expected);
 }

@@ -27,6 +27,9 @@ std::string describe_float(double value);           // "floating point `1.5`"
 std::string describe_bool(bool value);              // "boolean `true`"
 std::string describe_string(std::string_view text); // "string \"x\""
 
+// "u8", "i32", "u64", ...: how an integer type is named in expectations.
+std::string_view integer_type_name(int bits, bool is_signed);
+
 // "invalid type: {found}, expected {expected}"
 std::string invalid_type(std::string_view found, std::string_view expected);
 // "invalid value: {found}, expected {expected}"

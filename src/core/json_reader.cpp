@@ -183,15 +183,6 @@ void Reader::enter() {
     ++depth_;
 }
 
-std::string_view Reader::type_name_of_integer(int bits, bool is_signed) {
-    switch (bits) {
-        case 8: return is_signed ? "i8" : "u8";
-        case 16: return is_signed ? "i16" : "u16";
-        case 32: return is_signed ? "i32" : "u32";
-        default: return is_signed ? "i64" : "u64";
-    }
-}
-
 Reader::Number Reader::parse_number() {
     if (text_[index_] == '-') {
         ++index_;

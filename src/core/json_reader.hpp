@@ -127,7 +127,6 @@ private:
     std::string describe_number(const Number& number) const;
     template <std::integral I>
     I integer_from(const Number& number, std::string_view expected) const;
-    static std::string_view type_name_of_integer(int bits, bool is_signed);
 
     std::string_view text_;
     std::size_t index_ = 0;
@@ -163,7 +162,7 @@ template <std::integral I>
 I Reader::read_integer() {
     static_assert(!std::is_same_v<I, bool>, "read_bool reads booleans");
     static_assert(sizeof(I) <= 8);
-    const std::string_view expected = type_name_of_integer(int{sizeof(I) * 8}, std::is_signed_v<I>);
+    const std::string_view expected = integer_type_name(int{sizeof(I) * 8}, std::is_signed_v<I>);
     int c = skip_whitespace();
     if (c == '-' || (c >= '0' && c <= '9')) return integer_from<I>(parse_number(), expected);
     if (c < 0) fail_at_next("EOF while parsing a value");

@@ -51,5 +51,7 @@ std::vector<std::string_view> split_white_space(std::string_view text);
 
 // ASCII letters a-z upper-cased; every other byte unchanged.
 std::string ascii_upper(std::string_view text);
+// ASCII letters A-Z lower-cased; every other byte unchanged.
+std::string ascii_lower(std::string_view text);
 
 }  // namespace core

@@ -68,8 +68,9 @@ TEST(WhiteSpace, TrimAndSplitUseTheUnicodeSet) {
     }
 }
 
-TEST(WhiteSpace, AsciiUpperLeavesOtherBytes) {
+TEST(WhiteSpace, AsciiCaseLeavesOtherBytes) {
     EXPECT_EQ(core::ascii_upper("ship.pic \xC3\xA9z"), "SHIP.PIC \xC3\xA9Z");
+    EXPECT_EQ(core::ascii_lower("[KeyBoard] \xC3\x89Z@["), "[keyboard] \xC3\x89z@[");
 }
 
 }  // namespace

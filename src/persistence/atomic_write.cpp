@@ -1,0 +1,153 @@
+#include "persistence/atomic_write.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/error.hpp"
+#include "core/read_file.hpp"
+#include "core/text.hpp"
+
+namespace persistence {
+
+namespace {
+
+// Larger writes are split; some systems refuse single writes past 2 GiB.
+constexpr std::size_t max_write = std::size_t{1} << 30;
+constexpr mode_t new_file_mode = 0666;  // the umask narrows it
+
+[[noreturn]] void fail_errno(int error_number) { throw core::Error(core::system_message(error_number)); }
+
+std::string shown(const std::filesystem::path& path) { return core::utf8_lossy(path.native()); }
+
+// The temporary file of one write: closed and removed unless committed.
+class Temporary {
+public:
+    Temporary(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    ~Temporary() {
+        close_quietly();
+        if (!committed_) ::unlink(path_.c_str());
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    void write_all(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(fd_, bytes.data(), std::min(bytes.size(), max_write));
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0) fail_errno(errno);
+            if (written == 0) throw core::Error("failed to write whole buffer");
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    void sync() {
+        while (::fsync(fd_) != 0) {
+            if (errno != EINTR) fail_errno(errno);
+        }
+    }
+
+    void close() {
+        const int fd = std::exchange(fd_, -1);
+        // On Linux the descriptor is gone even when close reports EINTR.
+        if (::close(fd) != 0 && errno != EINTR) fail_errno(errno);
+    }
+
+    void rename_to(const std::filesystem::path& target) {
+        if (::rename(path_.c_str(), target.c_str()) != 0) {
+            core::Error error(core::system_message(errno));
+            error.context(fmt::format("cannot atomically replace {}", shown(target)));
+            throw error;
+        }
+        committed_ = true;
+    }
+
+private:
+    void close_quietly() {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    }
+
+    int fd_;
+    std::filesystem::path path_;
+    bool committed_ = false;
+};
+
+// Makes the rename itself durable. The target already holds the new bytes
+// when this runs, so a failure here is not reported: a failed write must
+// mean the old content is still in place.
+void sync_directory(const std::filesystem::path& directory) {
+    const char* name = directory.empty() ? "." : directory.c_str();
+    const int fd = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    while (::fsync(fd) != 0 && errno == EINTR) {
+    }
+    ::close(fd);
+}
+
+int create_exclusive(const std::filesystem::path& path) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+}  // namespace
+
+std::string temporary_name(const std::filesystem::path& file_name, std::uint32_t process_id, std::uint32_t attempt) {
+    return fmt::format(".{}.{}.{}.tmp", shown(file_name), process_id, attempt);
+}
+
+namespace detail {
+
+void atomic_write_from(const std::filesystem::path& target, std::string_view bytes, std::uint32_t first_attempt) {
+    if (target.empty() || !target.has_relative_path()) throw core::Error("output has no parent");
+    const std::filesystem::path parent = target.parent_path();
+    if (!parent.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(parent, error);
+        if (error) fail_errno(error.value());
+    }
+    const std::filesystem::path name = target.filename();
+    if (name.empty() || name == "." || name == "..") throw core::Error("missing output name");
+
+    const auto process_id = static_cast<std::uint32_t>(::getpid());
+    for (std::uint32_t attempt = first_attempt;; ++attempt) {
+        const std::filesystem::path path = parent / temporary_name(name, process_id, attempt);
+        const int fd = create_exclusive(path);
+        if (fd < 0) {
+            // A name left by an earlier process, or taken by anything else,
+            // is skipped and left alone.
+            if (errno != EEXIST) fail_errno(errno);
+            if (attempt == std::numeric_limits<std::uint32_t>::max()) {
+                throw core::Error::format("no free temporary name for {}", shown(target));
+            }
+            continue;
+        }
+        Temporary temporary(fd, path);
+        temporary.write_all(bytes);
+        temporary.sync();
+        temporary.close();
+        temporary.rename_to(target);
+        sync_directory(parent);
+        return;
+    }
+}
+
+}  // namespace detail
+
+void atomic_write(const std::filesystem::path& target, std::string_view bytes) {
+    detail::atomic_write_from(target, bytes, 0);
+}
+
+void atomic_write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    atomic_write(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace persistence
