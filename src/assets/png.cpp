@@ -2,6 +2,8 @@
 
 #include <spng.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -34,12 +36,16 @@ Context new_context(int flags) {
     return ctx;
 }
 
+void set_limits(spng_ctx* ctx) {
+    check(spng_set_image_limits(ctx, png_max_side, png_max_side));
+    check(spng_set_chunk_limits(ctx, png_max_alloc, png_max_alloc));
+}
+
 // Decodes whatever source `ctx` has been given. Pixels of an image over the
 // pixel limit are decoded row by row into one scratch row, so the stream is
 // still checked to its end without holding the oversized image.
 RgbaImage decode(spng_ctx* ctx) {
-    check(spng_set_image_limits(ctx, png_max_side, png_max_side));
-    check(spng_set_chunk_limits(ctx, png_max_alloc, png_max_alloc));
+    set_limits(ctx);
     spng_ihdr ihdr{};
     check(spng_get_ihdr(ctx, &ihdr));
     std::size_t length = 0;
@@ -84,6 +90,20 @@ RgbaImage decode_png(std::span<const std::uint8_t> bytes) {
     const Context ctx = new_context(0);
     check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()));
     return decode(ctx.get());
+}
+
+PngSize png_size(std::span<const std::uint8_t> bytes) {
+    const Context ctx = new_context(0);
+    check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()));
+    set_limits(ctx.get());
+    spng_ihdr ihdr{};
+    check(spng_get_ihdr(ctx.get(), &ihdr));
+    return {ihdr.width, ihdr.height};
+}
+
+bool has_png_signature(std::span<const std::uint8_t> bytes) {
+    static constexpr std::array<std::uint8_t, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
 }
 
 std::vector<std::uint8_t> encode_png(const RgbaImage& image) {

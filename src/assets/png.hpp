@@ -33,6 +33,17 @@ RgbaImage checked_png(const std::filesystem::path& path);
 // The same decoding and size check for PNG bytes held in memory.
 RgbaImage decode_png(std::span<const std::uint8_t> bytes);
 
+// The width and height from a PNG's header alone, within the codec's limits
+// (its errors keep their text); no pixel is decoded.
+struct PngSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+PngSize png_size(std::span<const std::uint8_t> bytes);
+
+// Whether bytes begin with the PNG signature.
+bool has_png_signature(std::span<const std::uint8_t> bytes);
+
 // Encodes RGBA as an 8-bit RGBA PNG.
 std::vector<std::uint8_t> encode_png(const RgbaImage& image);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <system_error>
@@ -37,7 +38,7 @@ private:
 }  // namespace
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
-                                    const std::function<void(std::uint64_t)>& check_size) {
+                                    const std::function<void(std::uint64_t)>& check_size, std::uint64_t max_bytes) {
     const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) fail_errno();
     struct stat info {};
@@ -46,7 +47,7 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
     const auto reported = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
     if (check_size) check_size(reported);
 
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(reported));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(reported, max_bytes)));
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
@@ -58,8 +59,9 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
     bytes.resize(filled);
     // The file may be longer than it said (it grew, or reports no size).
     std::array<std::uint8_t, 65536> chunk{};
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
+    while (bytes.size() < max_bytes) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), max_bytes - bytes.size()));
+        const ssize_t got = ::read(fd.get(), chunk.data(), wanted);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) fail_errno();
         if (got == 0) break;

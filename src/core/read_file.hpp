@@ -17,9 +17,11 @@ std::string system_message(int error_number);
 
 // Reads the whole file. `check_size`, when given, sees the size the file
 // reports once it is open and before any byte is read or allocated; it may
-// throw to refuse the file.
+// throw to refuse the file. No more than `max_bytes` are read: a caller that
+// bounds a file reads one byte past its limit to notice a file that grew.
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
-                                    const std::function<void(std::uint64_t)>& check_size = {});
+                                    const std::function<void(std::uint64_t)>& check_size = {},
+                                    std::uint64_t max_bytes = UINT64_MAX);
 
 std::string read_text_file(const std::filesystem::path& path);
 

@@ -44,17 +44,6 @@ TEST_F(PngFiles, FormatIsChosenByExtensionAfterOpening) {
     EXPECT_EQ(failure_of([&] { assets::checked_png(put("g.png", Bytes(64, 'x'))); }), spng_strerror(SPNG_ESIGNATURE));
 }
 
-// A 1-bit grey image is cheap to write at any size.
-PngImage grey_bits(std::uint32_t width, std::uint32_t height) {
-    PngImage png;
-    png.width = width;
-    png.height = height;
-    png.color_type = 0;
-    png.bit_depth = 1;
-    png.data.assign(std::size_t{(width + 7) / 8} * height, 0xAA);
-    return png;
-}
-
 TEST_F(PngFiles, SizeLimits) {
     struct Case {
         std::uint32_t width, height;
@@ -70,7 +59,7 @@ TEST_F(PngFiles, SizeLimits) {
         {1, 4097, spng_strerror(SPNG_EUSER_HEIGHT)},
     };
     for (const auto& c : cases) {
-        const auto path = put("big.png", grey_bits(c.width, c.height).bytes());
+        const auto path = put("big.png", test_support::bilevel_png(c.width, c.height).bytes());
         RgbaImage image;
         EXPECT_EQ(failure_of([&] { image = assets::checked_png(path); }), c.expected) << c.width << "x" << c.height;
         if (c.expected == "ok") {

@@ -2,19 +2,8 @@
 
 #include <string>
 
-#include "core/error.hpp"
 #include "support/bytes.hpp"
-
-// The text of the core::Error that `body` throws, or "ok" when it returns.
-template <typename Body>
-std::string failure_of(Body&& body) {
-    try {
-        body();
-    } catch (const core::Error& error) {
-        return error.what();
-    }
-    return "ok";
-}
+#include "support/failure.hpp"
 
 // One row of a decoder's failure table: bytes in, message (or "ok") out.
 struct BytesCase {

@@ -171,4 +171,14 @@ Bytes solid_png(std::uint32_t width, std::uint32_t height, std::array<std::uint8
     return rgba_png(width, height, pixels);
 }
 
+PngImage bilevel_png(std::uint32_t width, std::uint32_t height) {
+    PngImage png;
+    png.width = width;
+    png.height = height;
+    png.color_type = 0;
+    png.bit_depth = 1;
+    png.data.assign(std::size_t{(width + 7) / 8} * height, 0xAA);
+    return png;
+}
+
 }  // namespace test_support

@@ -124,5 +124,7 @@ struct PngImage {
 Bytes rgba_png(std::uint32_t width, std::uint32_t height, const Bytes& rgba);
 // A PNG of one opaque colour.
 Bytes solid_png(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> rgba);
+// A 1-bit grey PNG of alternating white and black columns: cheap at any size.
+PngImage bilevel_png(std::uint32_t width, std::uint32_t height);
 
 }  // namespace test_support
