@@ -56,14 +56,18 @@ struct ConstantExpr : Expr {
     Value value;
 };
 
-// A local variable; slot -1 is a name that resolves to nothing (an error when
-// evaluated).
+// A local variable. Slot -1 is a name declared nowhere in view: the bare name
+// of a script function (`fn_ref`), in a function body a variable of the
+// caller's scope when called as `f!(...)` (`free`, the index into the
+// function's `free_names`), else an error when evaluated.
 struct VariableExpr : Expr {
     VariableExpr(Position p, std::string n, std::int32_t s, bool c)
         : Expr(ExprKind::Variable, p), name(std::move(n)), slot(s), is_const(c) {}
     std::string name;
     std::int32_t slot;
     bool is_const;
+    bool fn_ref = false;
+    std::int32_t free = -1;
 };
 
 struct ThisExpr : Expr {
@@ -121,6 +125,11 @@ struct CallExpr : Expr {
     Special special = Special::None;
     const FnDef* script_fn = nullptr;  // resolved after parsing
     mutable CallCache cache;
+    // `f!(...)`: the function runs in the caller's scope, which is the chain
+    // of declarations from `scope_head` that belong to function `scope_id`.
+    bool caller_scope = false;
+    std::int32_t scope_head = -1;
+    std::uint32_t scope_id = 0;
     // For is_def_var: the newest entry of the script's declaration log in view.
     std::int32_t visible_head = -1;
 };
@@ -269,6 +278,9 @@ struct FnDef {
     bool is_closure = false;
     std::vector<std::int32_t> arg_slots;  // closures: the slot of each argument, captures first
     std::uint32_t slot_count = 0;
+    // Names the body uses but never declares in view: found in the caller's
+    // scope when the function is called as `f!(...)`.
+    std::vector<std::string> free_names;
     Position pos;
     std::unique_ptr<BlockStmt> body;
 };

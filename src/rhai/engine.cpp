@@ -151,12 +151,18 @@ void SlotStack::pop(Value* frame, std::size_t n, Mark mark) {
     used_ = mark.used;
 }
 
-FrameScope::FrameScope(Interp& interp, const FnDef* fn, std::size_t slots, Value* this_ptr)
-    : in(interp), saved_slots(interp.slots_), saved_this(interp.this_), saved_fn(interp.fn_), size(slots) {
+FrameScope::FrameScope(Interp& interp, const FnDef* fn, std::size_t slots, Value* this_ptr, CallerScope* caller_scope)
+    : in(interp),
+      saved_slots(interp.slots_),
+      saved_this(interp.this_),
+      saved_fn(interp.fn_),
+      saved_caller_scope(interp.caller_scope_),
+      size(slots) {
     frame = in.stack_.push(slots, mark);
     in.slots_ = frame;
     in.this_ = this_ptr;
     in.fn_ = fn;
+    in.caller_scope_ = caller_scope;
 }
 
 FrameScope::~FrameScope() {
@@ -164,6 +170,7 @@ FrameScope::~FrameScope() {
     in.slots_ = saved_slots;
     in.this_ = saved_this;
     in.fn_ = saved_fn;
+    in.caller_scope_ = saved_caller_scope;
 }
 
 // --- the run -----------------------------------------------------------------

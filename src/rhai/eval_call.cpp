@@ -21,12 +21,13 @@ void Interp::function_not_found(std::string_view name, const Value* const* args,
     throw_error(ErrorKind::FunctionNotFound, "Function not found: " + function_signature(name, args, count), pos);
 }
 
-Value Interp::call_script(const FnDef& fn, Value* this_ptr, Value* args, std::size_t count, Position pos) {
+Value Interp::call_script(const FnDef& fn, Value* this_ptr, Value* args, std::size_t count, Position pos,
+                          CallerScope* caller_scope) {
     if (level_ + 1 > max_levels_) throw_error(ErrorKind::StackOverflow, "Stack overflow", pos);
     tick(pos);
     Value out;
     try {
-        FrameScope frame(*this, &fn, fn.slot_count, this_ptr);
+        FrameScope frame(*this, &fn, fn.slot_count, this_ptr, caller_scope);
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t slot = fn.arg_slots.empty() ? i : static_cast<std::size_t>(fn.arg_slots[i]);
             slots_[slot] = std::move(args[i]);
@@ -175,7 +176,8 @@ Value Interp::eval_special(const CallExpr& e) {
         const Expr& arg = *e.args[0];
         if (arg.kind == ExprKind::Variable) {
             const auto& v = static_cast<const VariableExpr&>(arg);
-            if (v.slot >= 0) return Value::boolean(slots_[v.slot].is_shared());
+            bool is_const = false;
+            if (const Value* slot = storage(v, is_const)) return Value::boolean(slot->is_shared());
         }
         (void)eval(arg);
         return Value::boolean(false);
@@ -184,8 +186,8 @@ Value Interp::eval_special(const CallExpr& e) {
         const Value name = eval(*e.args[0]);
         if (!name.is_string()) data_type_error(name, "string", e.pos);
         std::size_t walked = 0;
-        for (std::int32_t at = e.visible_head; at >= 0; at = body_.declarations[static_cast<std::size_t>(at)].second) {
-            if (body_.declarations[static_cast<std::size_t>(at)].first == name.as_string()) return Value::boolean(true);
+        for (std::int32_t at = e.visible_head; at >= 0; at = body_.declarations[static_cast<std::size_t>(at)].previous) {
+            if (body_.declarations[static_cast<std::size_t>(at)].name == name.as_string()) return Value::boolean(true);
             if (++walked % 64 == 0) tick(e.pos);  // long scopes cost their length
         }
         return Value::boolean(false);
@@ -238,7 +240,12 @@ Value Interp::eval_call(const CallExpr& e) {
     const std::size_t n = e.args.size();
     ValueBuffer args(n);
     for (std::size_t i = 0; i < n; ++i) args[i] = eval(*e.args[i]);
-    if (e.script_fn != nullptr) return call_script(*e.script_fn, nullptr, args.data(), n, e.pos);
+    if (e.script_fn != nullptr) {
+        if (!e.caller_scope) return call_script(*e.script_fn, nullptr, args.data(), n, e.pos);
+        CallerScope scope{slots_, e.scope_head, e.scope_id, caller_scope_, {}};
+        scope.bindings.resize(e.script_fn->free_names.size());
+        return call_script(*e.script_fn, nullptr, args.data(), n, e.pos, &scope);
+    }
 
     PointerBuffer pointer_buffer(n);
     Value** pointers = pointer_buffer.data();
@@ -249,14 +256,14 @@ Value Interp::eval_call(const CallExpr& e) {
     if (o->mutating && n > 0 && e.args[0]->kind == ExprKind::Variable) {
         // `push(a, 1)` on a plain variable changes the variable.
         const auto& var = static_cast<const VariableExpr&>(*e.args[0]);
-        if (var.slot >= 0) {
-            if (var.is_const) {
+        bool is_const = false;
+        if (Value* slot = storage(var, is_const)) {
+            if (is_const) {
                 throw_error(ErrorKind::NonPureOnConstant,
                             fmt::format("Non-pure method '{}' cannot be called on constant", e.name), e.pos);
             }
             args[0] = Value();  // drop the copy so the variable's value is not shared
-            Value& slot = slots_[var.slot];
-            Value* cell = slot.is_shared() ? &slot : nullptr;
+            Value* cell = slot->is_shared() ? slot : nullptr;
             pointers[0] = &variable(var);
             BorrowGuard borrow(cell);
             return call_native(*o, pointers, n, e.pos);

@@ -33,13 +33,16 @@ std::string plural(std::size_t n, std::string_view one, std::string_view many) {
                 pos);
 }
 
+// |index| without overflow for the most negative INT.
+std::uint64_t magnitude(Int index) { return static_cast<std::uint64_t>(-(index + 1)) + 1; }
+
 // Position of `index` in a sequence of `len`, negative counting from the end.
 std::optional<std::size_t> normalize(Int index, std::size_t len) {
     if (index >= 0) {
         if (static_cast<std::uint64_t>(index) < len) return static_cast<std::size_t>(index);
         return std::nullopt;
     }
-    const std::uint64_t back = static_cast<std::uint64_t>(-(index + 1)) + 1;
+    const std::uint64_t back = magnitude(index);
     if (back <= len) return len - static_cast<std::size_t>(back);
     return std::nullopt;
 }
@@ -50,23 +53,27 @@ std::size_t byte_offset(std::string_view s, std::size_t chars) {
     return offset;
 }
 
-// The character span [start, end) of a range index into a string.
+// The character span [start, end) of a range index into a string. Both bounds
+// count from the end when negative; a start further back than the first
+// character is an error, an end that far back means the first character. An
+// inclusive range whose end resolves to its start, or before it, takes
+// nothing.
 std::pair<std::size_t, std::size_t> string_range(const Value& range, std::size_t len, Position pos) {
     const RangeValue r = range.as_range();
     Int start = r.start;
     if (start < 0) {
-        const std::uint64_t back = static_cast<std::uint64_t>(-(start + 1)) + 1;
-        if (back > len) string_bounds(r.start, len, pos);
-        start = static_cast<Int>(len - back);
+        if (magnitude(start) > len) string_bounds(r.start, len, pos);
+        start = static_cast<Int>(len - magnitude(start));
     }
     Int end = r.end;
-    if (range.type() == Type::RangeInclusive && end < INT64_MAX) ++end;
-    if (end < 0) {
-        const std::uint64_t back = static_cast<std::uint64_t>(-(end + 1)) + 1;
-        end = back > len ? 0 : static_cast<Int>(len - back);
-    }
+    if (end < 0) end = magnitude(end) > len ? 0 : static_cast<Int>(len - magnitude(end));
     const auto s = std::min<std::uint64_t>(static_cast<std::uint64_t>(start), len);
-    const auto e = std::min<std::uint64_t>(static_cast<std::uint64_t>(end), len);
+    std::uint64_t e = static_cast<std::uint64_t>(end);
+    if (range.type() == Type::RangeInclusive) {
+        if (end <= start) return {s, s};
+        ++e;  // end >= 0 here: no overflow in 64 unsigned bits
+    }
+    e = std::min<std::uint64_t>(e, len);
     if (e <= s) return {s, s};
     return {s, e};
 }
@@ -77,13 +84,17 @@ unsigned bit_index(Int index, Position pos) {
     bit_bounds(index, pos);
 }
 
+// A range of bit numbers: the first bit and the count. Negative bit numbers
+// count from the most significant bit, at either end.
 std::pair<unsigned, unsigned> bit_range(const Value& range, Position pos) {
     const RangeValue r = range.as_range();
     const unsigned start = bit_index(r.start, pos);
     Int end = r.end;
     if (range.type() == Type::RangeInclusive) {
-        if (end >= 64) bit_bounds(end, pos);
-        ++end;
+        end = static_cast<Int>(bit_index(end, pos)) + 1;
+    } else if (end < 0) {
+        if (end < -64) bit_bounds(end, pos);
+        end += 64;
     }
     if (end > 64) end = 64;
     if (end <= static_cast<Int>(start)) return {start, 0};
@@ -195,7 +206,8 @@ Value Interp::eval_chain(const ChainExpr& e) {
     const Value* cur = nullptr;
     bool addressable = false;
     const Expr& root = *e.root;
-    if (root.kind == ExprKind::Variable && static_cast<const VariableExpr&>(root).slot >= 0) {
+    bool is_const = false;
+    if (root.kind == ExprKind::Variable && storage(static_cast<const VariableExpr&>(root), is_const) != nullptr) {
         cur = &variable(static_cast<const VariableExpr&>(root));
         addressable = true;
     } else if (root.kind == ExprKind::This) {
@@ -233,15 +245,16 @@ Value* Interp::walk_mut(const ChainExpr& e, std::size_t step_count, ValueBuffer&
     const Expr& root = *e.root;
     if (root.kind == ExprKind::Variable) {
         const auto& var = static_cast<const VariableExpr&>(root);
-        if (var.is_const) {
+        bool is_const = false;
+        Value* slot = storage(var, is_const);
+        if (is_const) {
             if (for_native) {
                 throw_error(ErrorKind::NonPureOnConstant,
                             fmt::format("Non-pure method '{}' cannot be called on constant", method), e.steps[step_count].pos);
             }
             return nullptr;
         }
-        Value& slot = slots_[var.slot];
-        if (slot.is_shared()) shared_root = &slot;
+        if (slot->is_shared()) shared_root = slot;
         cur = &variable(var);
     } else if (root.kind == ExprKind::This) {
         cur = this_;
@@ -297,7 +310,8 @@ Value Interp::call_method(const ChainExpr& e, std::size_t step_index, const Valu
     case Special::IsShared: {
         if (step_index == 0 && e.root->kind == ExprKind::Variable) {
             const auto& var = static_cast<const VariableExpr&>(*e.root);
-            if (var.slot >= 0) return Value::boolean(slots_[var.slot].is_shared());
+            bool is_const = false;
+            if (const Value* slot = storage(var, is_const)) return Value::boolean(slot->is_shared());
         }
         return Value::boolean(false);
     }
@@ -372,11 +386,7 @@ void Interp::assign_chain(const ChainExpr& e, const AssignStmt& s, Value value) 
     }
     Value* root = nullptr;
     if (e.root->kind == ExprKind::Variable) {
-        const auto& var = static_cast<const VariableExpr&>(*e.root);
-        if (var.slot >= 0 && var.is_const) {
-            throw_error(ErrorKind::ConstantModified, fmt::format("Cannot modify constant {}", var.name), var.pos);
-        }
-        root = &variable(var);
+        root = &assignable(static_cast<const VariableExpr&>(*e.root));
     } else {
         if (this_ == nullptr) throw_error(ErrorKind::UnboundThis, "'this' not bound", e.root->pos);
         root = this_;

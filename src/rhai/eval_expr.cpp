@@ -27,22 +27,58 @@ Value Interp::eval(const Expr& e) {
     return Value();
 }
 
+CallerScope::Binding Interp::lookup_in_caller(const CallerScope& scope, std::string_view name, Position pos) {
+    std::size_t walked = 0;
+    for (std::int32_t at = scope.head; at >= 0;) {
+        const ScriptBody::Declaration& d = body_.declarations[static_cast<std::size_t>(at)];
+        if (d.scope == scope.scope_id && d.name == name) return {&scope.slots[d.slot], d.is_const, true};
+        if (++walked % 64 == 0) tick(pos);  // long scopes cost their length
+        at = d.previous;
+    }
+    if (scope.outer != nullptr) return lookup_in_caller(*scope.outer, name, pos);
+    return {nullptr, false, true};
+}
+
+Value* Interp::storage(const VariableExpr& v, bool& is_const) {
+    if (v.slot >= 0) {
+        is_const = v.is_const;
+        return &slots_[v.slot];
+    }
+    if (v.free < 0 || caller_scope_ == nullptr) return nullptr;
+    CallerScope::Binding& b = caller_scope_->bindings[static_cast<std::size_t>(v.free)];
+    if (!b.resolved) b = lookup_in_caller(*caller_scope_, v.name, v.pos);
+    is_const = b.is_const;
+    return b.slot;
+}
+
 Value& Interp::variable(const VariableExpr& v) {
-    if (v.slot < 0) throw_error(ErrorKind::VariableNotFound, fmt::format("Variable not found: {}", v.name), v.pos);
-    Value& slot = slots_[v.slot];
-    if (!slot.is_shared()) return slot;
-    if (slot.shared_borrows() != 0) {
+    bool is_const = false;
+    Value* slot = storage(v, is_const);
+    if (slot == nullptr) throw_error(ErrorKind::VariableNotFound, fmt::format("Variable not found: {}", v.name), v.pos);
+    if (!slot->is_shared()) return *slot;
+    if (slot->shared_borrows() != 0) {
         throw_error(ErrorKind::DataRace, fmt::format("Data race detected on variable '{}'", v.name), v.pos);
     }
-    return slot.shared_inner();
+    return slot->shared_inner();
+}
+
+Value& Interp::assignable(const VariableExpr& v) {
+    bool is_const = false;
+    if (storage(v, is_const) != nullptr && is_const) {
+        throw_error(ErrorKind::ConstantModified, fmt::format("Cannot modify constant {}", v.name), v.pos);
+    }
+    return variable(v);
 }
 
 Value Interp::eval_variable(const VariableExpr& v) {
-    if (v.slot < 0 && v.is_const) {
-        // The bare name of a script function is a pointer to it.
-        FnPtr fp;
-        fp.name = v.name;
-        return Value::fn_ptr(std::move(fp));
+    if (v.slot < 0 && v.fn_ref) {
+        bool is_const = false;
+        if (storage(v, is_const) == nullptr) {
+            // The bare name of a script function is a pointer to it.
+            FnPtr fp;
+            fp.name = v.name;
+            return Value::fn_ptr(std::move(fp));
+        }
     }
     return variable(v);
 }

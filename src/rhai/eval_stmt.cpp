@@ -74,7 +74,7 @@ Flow Interp::exec_assign(const AssignStmt& s, Value& out) {
     const Expr& target = *s.target;
     Value* dest = nullptr;
     if (target.kind == ExprKind::Variable) {
-        dest = &variable(static_cast<const VariableExpr&>(target));
+        dest = &assignable(static_cast<const VariableExpr&>(target));
     } else if (target.kind == ExprKind::This) {
         if (this_ == nullptr) throw_error(ErrorKind::UnboundThis, "'this' not bound", target.pos);
         dest = this_;

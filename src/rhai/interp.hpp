@@ -61,6 +61,22 @@ private:
     std::size_t used_ = 0;
 };
 
+// The caller's scope of a function called as `f!(...)`: the caller's frame and
+// the declarations in view at the call, resolved by name when the function
+// first uses one of its free names.
+struct CallerScope {
+    struct Binding {
+        Value* slot = nullptr;
+        bool is_const = false;
+        bool resolved = false;
+    };
+    Value* slots;
+    std::int32_t head;
+    std::uint32_t scope_id;
+    const CallerScope* outer;  // the caller's own caller scope, if it has one
+    std::vector<Binding> bindings;  // by free-name index of the called function
+};
+
 class Interp final : public CallContext {
 public:
     Interp(const Engine& engine, const Script& script);
@@ -108,6 +124,12 @@ private:
     // expressions (eval_expr.cpp)
     Value eval(const Expr& e);
     Value& variable(const VariableExpr& v);
+    // The slot holding a variable (a shared cell stays unresolved), or null
+    // when no variable of that name is in view.
+    Value* storage(const VariableExpr& v, bool& is_const);
+    // A variable about to be written: a constant is refused.
+    Value& assignable(const VariableExpr& v);
+    CallerScope::Binding lookup_in_caller(const CallerScope& scope, std::string_view name, Position pos);
     Value eval_variable(const VariableExpr& v);
     Value eval_global(const GlobalExpr& g);
     Value eval_interpolated(const InterpolatedExpr& e);
@@ -137,7 +159,8 @@ private:
     // calls (eval_call.cpp)
     Value eval_call(const CallExpr& e);
     Value eval_special(const CallExpr& e);
-    Value call_script(const FnDef& fn, Value* this_ptr, Value* args, std::size_t count, Position pos);
+    Value call_script(const FnDef& fn, Value* this_ptr, Value* args, std::size_t count, Position pos,
+                      CallerScope* caller_scope = nullptr);
     Value call_native(const NativeOverload& fn, Value* const* args, std::size_t count, Position pos);
     Value call_fn_ptr(const FnPtr& fp, Value* this_ptr, Value* args, std::size_t count, Position pos);
     Value call_by_name(std::string_view name, Value* args, std::size_t count, Position pos, CallCache* cache);
@@ -179,6 +202,7 @@ private:
     Value* slots_ = nullptr;
     Value* this_ = nullptr;
     const FnDef* fn_ = nullptr;
+    CallerScope* caller_scope_ = nullptr;
     Position call_pos_;
     std::vector<Value> globals_;
     std::vector<bool> globals_set_;
@@ -189,12 +213,13 @@ private:
 
 // Binds a new frame for a script function and restores the caller's on exit.
 struct FrameScope {
-    FrameScope(Interp& in, const FnDef* fn, std::size_t slots, Value* this_ptr);
+    FrameScope(Interp& in, const FnDef* fn, std::size_t slots, Value* this_ptr, CallerScope* caller_scope = nullptr);
     ~FrameScope();
     Interp& in;
     Value* saved_slots;
     Value* saved_this;
     const FnDef* saved_fn;
+    CallerScope* saved_caller_scope;
     Value* frame;
     std::size_t size;
     SlotStack::Mark mark;

@@ -126,7 +126,7 @@ std::int32_t Parser::declare(const std::string& name, bool is_const) {
     const auto slot = static_cast<std::int32_t>(scope_->slot_count++);
     scope_->visible[name].push_back({slot, is_const});
     scope_->declared.push_back(name);
-    body_->declarations.push_back({name, scope_->declaration_head});
+    body_->declarations.push_back({name, scope_->declaration_head, slot, scope_->id, is_const});
     scope_->declaration_head = static_cast<std::int32_t>(body_->declarations.size() - 1);
     return slot;
 }
@@ -188,7 +188,7 @@ std::shared_ptr<ScriptBody> Parser::parse_script() {
         if (call->special == Special::None) call->script_fn = body_->find(call->name, call->args.size());
     }
     for (VariableExpr* var : unresolved_) {
-        if (body_->by_name.count(var->name) != 0) var->is_const = true;  // marks a function reference
+        if (body_->by_name.count(var->name) != 0) var->fn_ref = true;
     }
     for (GlobalExpr* global : globals_) {
         const auto it = global_consts_.find(global->name);
@@ -528,6 +528,7 @@ void Parser::parse_function(std::uint32_t level) {
 
     Scope scope;
     scope.is_function = true;
+    scope.id = ++scope_count_;
     scope.max_depth = std::min(config_.limits.max_function_expr_depth, kMaxExprDepthCeiling);
     if (scope.max_depth == 0) scope.max_depth = kMaxExprDepthCeiling;
     Scope* const outer = scope_;
@@ -557,6 +558,12 @@ void Parser::parse_function(std::uint32_t level) {
     }
     fn->body = parse_block(2);
     fn->slot_count = scope.slot_count;
+    std::unordered_map<std::string_view, std::int32_t> free_index;
+    for (VariableExpr* var : scope.free) {
+        const auto [it, added] = free_index.emplace(var->name, static_cast<std::int32_t>(fn->free_names.size()));
+        if (added) fn->free_names.push_back(var->name);
+        var->free = it->second;
+    }
     scope_ = outer;
     body_->by_name[fn->name].push_back(fn.get());
     body_->functions.push_back(std::move(fn));

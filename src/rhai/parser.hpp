@@ -50,6 +50,8 @@ private:
         std::vector<Capture> captures;
         std::unordered_map<std::string, std::size_t> capture_index;
         std::int32_t declaration_head = -1;  // newest entry of the declaration log in view
+        std::uint32_t id = 0;                // tells this function's declarations from its parent's
+        std::vector<VariableExpr*> free;     // functions: names used but not declared in view
         std::uint32_t slot_count = 0;
         std::uint32_t block_depth = 0;
         std::uint32_t loop_depth = 0;
@@ -121,6 +123,7 @@ private:
     Resolved resolve(Scope& scope, const std::string& name);
     void check_variable_name(const std::string& name, Position pos) const;
     void check_bool_literal(const Expr& expr) const;
+    void check_literal_index(const Expr& root, const Expr& index, Position pos) const;
 
     Lexer lexer_;
     ParserConfig config_;
@@ -134,6 +137,7 @@ private:
     std::vector<GlobalExpr*> globals_;
     bool no_pipe_ = false;  // switch cases: `|` separates alternatives
     std::uint32_t closure_count_ = 0;
+    std::uint32_t scope_count_ = 0;
 };
 
 // A literal expression's value, if it is one (numbers, strings, chars, bools,

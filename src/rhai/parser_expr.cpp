@@ -87,6 +87,23 @@ Special special_of(std::string_view name, std::size_t argc) {
     return Special::None;
 }
 
+// What an index expression can never be, whatever it evaluates to: a literal
+// of a kind no indexer takes, or a boolean operator. Empty when it may work.
+std::string_view never_index_kind(const Expr& index) {
+    if (index.kind == ExprKind::Binary) {
+        const BinOp op = static_cast<const BinaryExpr&>(index).op;
+        return op == BinOp::And || op == BinOp::Or ? "a boolean" : "";
+    }
+    if (index.kind != ExprKind::Constant) return "";
+    switch (static_cast<const ConstantExpr&>(index).value.type()) {
+    case Type::Float: return "a float";
+    case Type::Char: return "a character";
+    case Type::Unit: return "()";
+    case Type::Bool: return "a boolean";
+    default: return "";
+    }
+}
+
 // Hex digits for generated closure names: a fixed mix of the closure's
 // ordinal and position, so names are stable from one compile to the next.
 std::uint64_t closure_hash(std::uint32_t ordinal, Position pos) {
@@ -288,7 +305,20 @@ ExprPtr Parser::parse_identifier(std::uint32_t level) {
     std::string name = std::move(tok_.text);
     advance();
     if (tok_.kind == Tok::LParen || tok_.kind == Tok::Unit) return parse_call(std::move(name), pos, level);
-    if (tok_.kind == Tok::Bang && !tok_.space_before) fail("Calls in the caller's scope (f!) are not supported", tok_.pos);
+    if (tok_.kind == Tok::Bang && !tok_.space_before) {
+        // `f!(...)`: a call that runs in the caller's scope.
+        advance();
+        if (tok_.kind != Tok::LParen && tok_.kind != Tok::Unit) {
+            fail(fmt::format("Expecting '(' after '{}!' to call it in the caller's scope", name), tok_.pos);
+        }
+        ExprPtr call = parse_call(std::move(name), pos, level);
+        auto& c = static_cast<CallExpr&>(*call);
+        if (c.special != Special::None) fail(fmt::format("'{}' cannot be called in the caller's scope", c.name), pos);
+        c.caller_scope = true;
+        c.scope_head = scope_->declaration_head;
+        c.scope_id = scope_->id;
+        return call;
+    }
     if (tok_.kind == Tok::DoubleColon) {
         if (name != "global") fail(fmt::format("Module '{}' is not available", name), pos);
         advance();
@@ -296,6 +326,9 @@ ExprPtr Parser::parse_identifier(std::uint32_t level) {
         auto e = std::make_unique<GlobalExpr>(pos, tok_.text, -1);
         globals_.push_back(e.get());
         advance();
+        if (tok_.kind == Tok::Bang && !tok_.space_before) {
+            fail("Calls in the caller's scope cannot have a namespace path", tok_.pos);
+        }
         return e;
     }
     const Resolved r = resolve(*scope_, name);
@@ -303,6 +336,7 @@ ExprPtr Parser::parse_identifier(std::uint32_t level) {
     if (r.slot < 0) {
         e->is_const = false;
         unresolved_.push_back(e.get());
+        if (scope_->is_function) scope_->free.push_back(e.get());
     }
     return e;
 }
@@ -356,6 +390,9 @@ ExprPtr Parser::parse_postfix(ExprPtr expr, std::uint32_t level) {
             step.name = std::move(tok_.text);
             step.pos = tok_.pos;
             advance();
+            if (tok_.kind == Tok::Bang && !tok_.space_before) {
+                fail("Method-call style cannot run a function in the caller's scope", tok_.pos);
+            }
             if (tok_.kind == Tok::LParen || tok_.kind == Tok::Unit) {
                 step.kind = ChainStep::Kind::Method;
                 step.args = parse_arguments(level);
@@ -376,25 +413,34 @@ ExprPtr Parser::parse_postfix(ExprPtr expr, std::uint32_t level) {
             step.kind = ChainStep::Kind::Index;
             const bool saved = no_pipe_;
             no_pipe_ = false;
+            const Position index_pos = tok_.pos;
             step.index = parse_expr(up(level, pos));
             no_pipe_ = saved;
             expect(Tok::RBracket, "to close the indexing");
-            if (chain.steps.empty() && step.index->kind == ExprKind::Constant) {
-                const Value& index = static_cast<const ConstantExpr&>(*step.index).value;
-                const Expr& root = *chain.root;
-                const bool root_is_text =
-                    root.kind == ExprKind::Constant && static_cast<const ConstantExpr&>(root).value.is_string();
-                if ((root.kind == ExprKind::Array || root_is_text) && index.is_string()) {
-                    fail("Array, string or bit-field expects numeric index, not a string", step.index->pos);
-                }
-                if (root.kind == ExprKind::Map && index.is_int()) {
-                    fail("Object map expects string index, not a number", step.index->pos);
-                }
-            }
+            if (chain.steps.empty()) check_literal_index(*chain.root, *step.index, index_pos);
             ++chain.value_count;
         }
         chain.steps.push_back(std::move(step));
     }
+}
+
+// Indexing a literal with an index that can never fit it fails to compile.
+void Parser::check_literal_index(const Expr& root, const Expr& index, Position pos) const {
+    const bool index_is_text = index.kind == ExprKind::Interpolated ||
+                               (index.kind == ExprKind::Constant && static_cast<const ConstantExpr&>(index).value.is_string());
+    const bool index_is_int = index.kind == ExprKind::Constant && static_cast<const ConstantExpr&>(index).value.is_int();
+    const std::string_view never = never_index_kind(index);
+    if (root.kind == ExprKind::Map) {
+        if (index_is_int) fail("Object map expects string index, not a number", pos);
+        if (!never.empty()) fail(fmt::format("Object map expects string index, not {}", never), pos);
+        return;
+    }
+    const bool sequence = root.kind == ExprKind::Array || root.kind == ExprKind::Interpolated ||
+                          (root.kind == ExprKind::Constant && (static_cast<const ConstantExpr&>(root).value.is_string() ||
+                                                               static_cast<const ConstantExpr&>(root).value.is_int()));
+    if (!sequence) return;
+    if (index_is_text) fail("Array, string or bit-field expects numeric index, not a string", pos);
+    if (!never.empty()) fail(fmt::format("Array, string or bit-field expects integer index, not {}", never), pos);
 }
 
 ExprPtr Parser::parse_array(std::uint32_t level) {
@@ -481,6 +527,7 @@ ExprPtr Parser::parse_closure(std::uint32_t level) {
     Scope scope;
     scope.parent = scope_;
     scope.is_closure = true;
+    scope.id = ++scope_count_;
     scope.max_depth = scope_->max_depth;
     scope.declaration_head = scope_->declaration_head;  // what the closure can capture
     std::vector<std::string> params;

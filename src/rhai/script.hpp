@@ -56,9 +56,16 @@ struct ScriptBody {
     std::unique_ptr<BlockStmt> main;
     std::uint32_t main_slots = 0;
     std::vector<std::string> globals;
-    // Every variable declaration as (name, previous declaration in view): the
-    // chain from any entry lists the variables visible there.
-    std::vector<std::pair<std::string, std::int32_t>> declarations;
+    // Every variable declaration, each linked to the previous declaration in
+    // view: the chain from any entry lists the variables visible there.
+    struct Declaration {
+        std::string name;
+        std::int32_t previous;
+        std::int32_t slot;
+        std::uint32_t scope;  // which function's frame holds the slot
+        bool is_const;
+    };
+    std::vector<Declaration> declarations;
 
     // The untyped script function of this name and argument count, else null.
     const FnDef* find(std::string_view name, std::size_t arity) const;

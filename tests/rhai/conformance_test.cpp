@@ -78,6 +78,45 @@ const Case kValueCases[] = {
     {"filter", "[1, 2, 3].filter(|v| v > 2)", "[3]"},
     {"closure sees later change", "let x = 1; let f = |y| x + y; x = 40; f.call(2)", "42"},
     {"curry", "fn foo(a, b) { a * 10 + b } Fn(\"foo\").curry(4).call(2)", "42"},
+    // Range slices: negative bounds count from the end at either end; an
+    // inclusive end that resolves to the start takes nothing from a string.
+    {"string slice, inclusive end from the end",
+     R"x(let s = "hello"; [s[1..=-1], s[0..=-1], s[-3..=-1], s[1..=1], s[1..=-4], s[1..=3], s[-2..], s[1..=99], s[3..=-9]])x",
+     R"x(["ello", "hello", "llo", "", "", "ell", "lo", "ello", ""])x"},
+    {"string slice assigned, inclusive end from the end", R"x(let s = "hello"; s[1..=-2] = "EY"; s)x", R"x("hEYo")x"},
+    {"bit-field slice, end from the most significant bit",
+     "let x = 0b1011; [x[0..=-1], x[0..-1], x[1..=-62], (-1)[0..-1], (-1)[-8..], x[2..=2]]",
+     "[11, 11, 1, 9223372036854775807, 255, 0]"},
+    {"array slices by range", "let a = [1, 2, 3, 4, 5]; [a.extract(1..=3), a.extract(1..=1), a.extract(-2..=1), a.extract(3..1)]",
+     "[[2, 3, 4], [2], [1, 2], []]"},
+    // f!(...) runs f in the caller's scope: it reads and changes the caller's
+    // variables; its own parameters and variables go at its end.
+    {"caller scope: reads and writes", "fn add_to_x(n) { x += n; x * 10 } let x = 40; let r = add_to_x!(2); [x, r]", "[42, 420]"},
+    {"caller scope: own variables dropped",
+     "fn f(x) { let y = 100; x += 1; [x, y] } let x = 10; let y = 1; [f!(5), x, y]", "[[6, 100], 10, 1]"},
+    {"caller scope: nested calls reach the first caller", "fn inner() { total += 1; } fn outer() { inner!(); inner!(); } let total = 0; outer!(); total",
+     "2"},
+    {"caller scope: what is in view at the call", "fn f() { v } let v = 1; let r = [f!()]; { let v = 2; r.push(f!()); } r.push(f!()); r",
+     "[1, 2, 1]"},
+    {"caller scope: in a loop, on a captured variable",
+     "fn bump() { n += 1; } let n = 0; let g = || n; for i in 0..5 { bump!(); } [n, g.call()]", "[5, 5]"},
+    {"caller scope: mutating calls and chains",
+     "fn grow() { list.push(3); push(list, 4); m.a = list.len(); } let list = [1, 2]; let m = #{}; grow!(); [list, m.a]",
+     "[[1, 2, 3, 4], 4]"},
+    {"caller scope: depth within the limit", "fn deep(n) { if n == 0 { 0 } else { 1 + deep!(n - 1) } } deep!(20)", "20"},
+    // The deprecated overloads that name the callback function by its name.
+    {"callbacks named by text",
+     "fn odd(x) { x % 2 == 1 } fn two(x) { x == 2 } fn dbl(x) { x * 2 } fn add(s, x) { s + x } fn desc(a, b) { b - a } "
+     "fn same(a, b) { a == b } let a = [1, 2, 3, 2]; let b = [3, 1, 2]; b.sort(\"desc\"); let c = [1, 1, 2]; c.dedup(\"same\"); "
+     "[a.filter(\"odd\"), a.map(\"dbl\"), a.index_of(\"two\"), a.index_of(\"two\", 2), a.some(\"odd\"), a.all(\"odd\"), "
+     "a.reduce(\"add\", 10), a.reduce_rev(\"add\", 0), b, c]",
+     "[[1, 3], [2, 4, 6, 4], 1, 3, true, false, 18, 8, [3, 2, 1], [1, 2]]"},
+    {"callbacks named by text change the array",
+     "fn odd(x) { x % 2 == 1 } let d = [1, 2, 3, 4]; let e = d.drain(\"odd\"); let f = [1, 2, 3]; let g = f.retain(\"odd\"); [d, e, f, g]",
+     "[[2, 4], [1, 3], [1, 3], [2]]"},
+    {"index_of a text that names no function looks for the text",
+     "fn b(x) { x == \"a\" } [[\"a\", \"b\"].index_of(\"b\"), [\"x\", \"y\"].index_of(\"y\"), [\"x\", \"y\", \"y\"].index_of(\"y\", 2)]",
+     "[0, 1, 2]"},
 };
 
 class ValueSnippet : public ::testing::TestWithParam<Case> {};
@@ -110,7 +149,8 @@ struct FailureCase {
     const char* text;  // the error text without position
 };
 
-// Failures of the conformance list, with the kind that must match.
+// Failures of the conformance list, with the kind that must match (of the
+// error as raised, inside any function calls it passed through).
 const FailureCase kFailureCases[] = {
     {"B01", "let a = [1, 2, 3]; a[3]", ErrorKind::ArrayBounds, "Array index 3 out of bounds: only 3 elements in array"},
     {"B02", "9223372036854775807 + 1", ErrorKind::Arithmetic, "Addition overflow: 9223372036854775807 + 1"},
@@ -129,6 +169,19 @@ const FailureCase kFailureCases[] = {
     {"C08", "let a = [\"x\"]; a[0].pad(10000, '.'); let b = a[0]; let c = [a[0], b]; c.len()", ErrorKind::DataTooLarge,
      "Length of string too large"},
     {"C10", "fn deep(n) { if n == 0 { 0 } else { 1 + deep(n - 1) } } deep(40)", ErrorKind::StackOverflow, "Stack overflow"},
+    {"caller scope: a plain call sees no caller", "fn get() { secret } let secret = 1; get()", ErrorKind::VariableNotFound,
+     "Variable not found: secret"},
+    {"caller scope: not what is declared later", "fn f() { later } f!(); let later = 1;", ErrorKind::VariableNotFound,
+     "Variable not found: later"},
+    {"caller scope: constants stay", "fn bump() { k += 1; } const k = 1; bump!()", ErrorKind::ConstantModified,
+     "Cannot modify constant k"},
+    {"caller scope: mutating a constant", "fn grow() { k.push(1); } const k = []; grow!()", ErrorKind::NonPureOnConstant,
+     "Non-pure method 'push' cannot be called on constant"},
+    {"caller scope: call depth", "fn deep(n) { if n == 0 { 0 } else { 1 + deep!(n - 1) } } deep!(40)", ErrorKind::StackOverflow,
+     "Stack overflow"},
+    {"caller scope: operations", "fn tick() { c += 1; } let c = 0; loop { tick!(); }", ErrorKind::TooManyOperations,
+     "Too many operations"},
+    {"callback named by text: no such function", "[1].map(\"nope\")", ErrorKind::FunctionNotFound, "Function not found: nope ()"},
 };
 
 class FailureSnippet : public ::testing::TestWithParam<FailureCase> {};
@@ -140,9 +193,9 @@ TEST_P(FailureSnippet, FailsWithKind) {
         const Value v = box.run(c.script);
         FAIL() << c.name << ": no error, got " << to_debug(v);
     } catch (const ScriptError& e) {
-        EXPECT_EQ(e.kind(), c.kind) << c.name << ": " << e.what();
         const ScriptError* inner = &e;
         while (inner->inner() != nullptr) inner = inner->inner();
+        EXPECT_EQ(inner->kind(), c.kind) << c.name << ": " << e.what();
         EXPECT_EQ(inner->bare_message(), c.text) << c.name;
     }
 }

@@ -58,7 +58,20 @@ const CompileErrorCase kCompileErrors[] = {
     {"#{`k${1}`: 1}", "An interpolated string cannot be a property name (line 1, position 3)"},
     {"for (i, i) in [] {}", "Duplicated variable name: i (line 1, position 9)"},
     {"x.print()", "'print' should not be called in method style. Try print(...); (line 1, position 3)"},
-    {"foo!(1)", "Calls in the caller's scope (f!) are not supported (line 1, position 4)"},
+    {"x.foo!(1)", "Method-call style cannot run a function in the caller's scope (line 1, position 6)"},
+    {"global::f!()", "Calls in the caller's scope cannot have a namespace path (line 1, position 10)"},
+    {"f!;", "Expecting '(' after 'f!' to call it in the caller's scope (line 1, position 3)"},
+    {"type_of!(1)", "'type_of' cannot be called in the caller's scope (line 1, position 1)"},
+    // Index kinds that can never index a literal.
+    {"[1, 2]['a']", "Array, string or bit-field expects integer index, not a character (line 1, position 8)"},
+    {"[1, 2][1.5]", "Array, string or bit-field expects integer index, not a float (line 1, position 8)"},
+    {"\"abc\"[()]", "Array, string or bit-field expects integer index, not () (line 1, position 7)"},
+    {"5[true]", "Array, string or bit-field expects integer index, not a boolean (line 1, position 3)"},
+    {"let x = 1; [1][x > 0 && true]", "Array, string or bit-field expects integer index, not a boolean (line 1, position 16)"},
+    {"#{a: 1}['a']", "Object map expects string index, not a character (line 1, position 9)"},
+    {"#{a: 1}[-2.5]", "Object map expects string index, not a float (line 1, position 9)"},
+    {"#{a: 1}[()]", "Object map expects string index, not () (line 1, position 9)"},
+    {"#{a: 1}[false]", "Object map expects string index, not a boolean (line 1, position 9)"},
     {"( )", "Unexpected ')' (line 1, position 3)"},
 };
 

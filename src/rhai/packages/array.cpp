@@ -236,16 +236,10 @@ Value contains(CallContext&, Args args) {
     return Value::boolean(false);
 }
 
-Value index_of_from(const Array& a, const Value& wanted, Int start) {
-    const Slice s = clamp_slice(a.size(), start, 0);
-    for (std::size_t i = s.start; i < a.size(); ++i) {
-        if (equals_for_search(a[i], wanted)) return Value::integer(to_int(i));
-    }
-    return Value::integer(-1);
+Value index_of(CallContext&, Args args) { return Value::integer(index_of_value(view(args), *args[1], 0)); }
+Value index_of_start(CallContext&, Args args) {
+    return Value::integer(index_of_value(view(args), *args[1], args[2]->as_int()));
 }
-
-Value index_of(CallContext&, Args args) { return index_of_from(view(args), *args[1], 0); }
-Value index_of_start(CallContext&, Args args) { return index_of_from(view(args), *args[1], args[2]->as_int()); }
 
 Value dedup(CallContext&, Args args) {
     if (view(args).size() < 2) return Value();

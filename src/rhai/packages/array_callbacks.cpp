@@ -8,11 +8,11 @@
 namespace rhai::packages {
 namespace {
 
-const FnPtr& fn_arg(Args args, std::size_t i) { return args[i]->as_fn_ptr(); }
 
 // Asks `pred` about each element from `start` on; the first index it accepts.
-std::optional<std::size_t> first_match(CallContext& ctx, const Array& items, const FnPtr& pred, Int start) {
-    const Callback cb{ctx, pred};
+std::optional<std::size_t> first_match(CallContext& ctx, const Array& items, const Value& pred, Int start) {
+    const FnPtr fn = callback_fn(pred);
+    const Callback cb{ctx, fn};
     for (std::size_t i = clamp_slice(items.size(), start, 0).start; i < items.size(); ++i) {
         Value arg[1] = {items[i]};
         const Value index = Value::integer(to_int(i));
@@ -23,7 +23,8 @@ std::optional<std::size_t> first_match(CallContext& ctx, const Array& items, con
 
 Value for_each(CallContext& ctx, Args args) {
     Array work = args[0]->as_array();
-    const Callback cb{ctx, fn_arg(args, 1)};
+    const FnPtr fn = callback_fn(*args[1]);
+    const Callback cb{ctx, fn};
     GrowthGuard guard(ctx);
     for (std::size_t i = 0; i < work.size(); ++i) {
         cb.on_element(work[i], to_int(i));
@@ -36,7 +37,8 @@ Value for_each(CallContext& ctx, Args args) {
 Value map(CallContext& ctx, Args args) {
     const Value source = *args[0];
     const Array& items = source.as_array();
-    const Callback cb{ctx, fn_arg(args, 1)};
+    const FnPtr fn = callback_fn(*args[1]);
+    const Callback cb{ctx, fn};
     GrowthGuard guard(ctx);
     Array out;
     out.reserve(items.size());
@@ -52,7 +54,8 @@ Value map(CallContext& ctx, Args args) {
 Value filter(CallContext& ctx, Args args) {
     const Value source = *args[0];
     const Array& items = source.as_array();
-    const Callback cb{ctx, fn_arg(args, 1)};
+    const FnPtr fn = callback_fn(*args[1]);
+    const Callback cb{ctx, fn};
     Array out;
     for (std::size_t i = 0; i < items.size(); ++i) {
         Value arg[1] = {items[i]};
@@ -64,15 +67,26 @@ Value filter(CallContext& ctx, Args args) {
 
 Value index_of_pred(CallContext& ctx, Args args, Int start) {
     const Value source = *args[0];
-    const auto at = first_match(ctx, source.as_array(), fn_arg(args, 1), start);
+    const auto at = first_match(ctx, source.as_array(), *args[1], start);
     return Value::integer(at ? to_int(*at) : -1);
 }
 Value index_of(CallContext& ctx, Args args) { return index_of_pred(ctx, args, 0); }
 Value index_of_start(CallContext& ctx, Args args) { return index_of_pred(ctx, args, args[2]->as_int()); }
 
+// `index_of("name")` names a predicate function in the older form; a text
+// that names no function taking an element (and maybe its index) is looked
+// for as a value, so searching an array of strings keeps working.
+Value index_of_text_from(CallContext& ctx, Args args, Int start) {
+    const FnPtr named = callback_fn(*args[1]);
+    if (ctx.can_call(named, 1) || ctx.can_call(named, 2)) return index_of_pred(ctx, args, start);
+    return Value::integer(index_of_value(args[0]->as_array(), *args[1], start));
+}
+Value index_of_text(CallContext& ctx, Args args) { return index_of_text_from(ctx, args, 0); }
+Value index_of_text_start(CallContext& ctx, Args args) { return index_of_text_from(ctx, args, args[2]->as_int()); }
+
 Value find_pred(CallContext& ctx, Args args, Int start) {
     const Value source = *args[0];
-    const auto at = first_match(ctx, source.as_array(), fn_arg(args, 1), start);
+    const auto at = first_match(ctx, source.as_array(), *args[1], start);
     return at ? source.as_array()[*at] : Value();
 }
 Value find(CallContext& ctx, Args args) { return find_pred(ctx, args, 0); }
@@ -81,7 +95,8 @@ Value find_start(CallContext& ctx, Args args) { return find_pred(ctx, args, args
 Value find_map_from(CallContext& ctx, Args args, Int start) {
     const Value source = *args[0];
     const Array& items = source.as_array();
-    const Callback cb{ctx, fn_arg(args, 1)};
+    const FnPtr fn = callback_fn(*args[1]);
+    const Callback cb{ctx, fn};
     for (std::size_t i = clamp_slice(items.size(), start, 0).start; i < items.size(); ++i) {
         Value arg[1] = {items[i]};
         const Value index = Value::integer(to_int(i));
@@ -95,13 +110,14 @@ Value find_map_start(CallContext& ctx, Args args) { return find_map_from(ctx, ar
 
 Value some(CallContext& ctx, Args args) {
     const Value source = *args[0];
-    return Value::boolean(first_match(ctx, source.as_array(), fn_arg(args, 1), 0).has_value());
+    return Value::boolean(first_match(ctx, source.as_array(), *args[1], 0).has_value());
 }
 
 Value all(CallContext& ctx, Args args) {
     const Value source = *args[0];
     const Array& items = source.as_array();
-    const Callback cb{ctx, fn_arg(args, 1)};
+    const FnPtr fn = callback_fn(*args[1]);
+    const Callback cb{ctx, fn};
     for (std::size_t i = 0; i < items.size(); ++i) {
         Value arg[1] = {items[i]};
         const Value index = Value::integer(to_int(i));
@@ -116,7 +132,8 @@ Value all(CallContext& ctx, Args args) {
 Value partition(CallContext& ctx, Args args, bool return_accepted) {
     const Value source = *args[0];
     const Array& items = source.as_array();
-    const Callback cb{ctx, fn_arg(args, 1)};
+    const FnPtr fn = callback_fn(*args[1]);
+    const Callback cb{ctx, fn};
     Array stay;
     Array leave;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -136,7 +153,8 @@ Value dedup_by(CallContext& ctx, Args args) {
     const Value source = *args[0];
     const Array& items = source.as_array();
     if (items.size() < 2) return Value();
-    const Callback cb{ctx, fn_arg(args, 1)};
+    const FnPtr fn = callback_fn(*args[1]);
+    const Callback cb{ctx, fn};
     Array kept{items[0]};
     for (std::size_t i = 1; i < items.size(); ++i) {
         Value pair[2] = {kept.back(), items[i]};
@@ -149,7 +167,8 @@ Value dedup_by(CallContext& ctx, Args args) {
 Value fold(CallContext& ctx, Args args, Value acc, bool reverse) {
     const Value source = *args[0];
     const Array& items = source.as_array();
-    const Callback cb{ctx, fn_arg(args, 1)};
+    const FnPtr fn = callback_fn(*args[1]);
+    const Callback cb{ctx, fn};
     for (std::size_t k = 0; k < items.size(); ++k) {
         const std::size_t i = reverse ? items.size() - 1 - k : k;
         Value pair[2] = {std::move(acc), items[i]};
@@ -168,7 +187,8 @@ Value zip(CallContext& ctx, Args args) {
     const Value left = *args[0];
     const Value right = *args[1];
     const std::size_t n = std::min(left.as_array().size(), right.as_array().size());
-    const Callback cb{ctx, fn_arg(args, 2)};
+    const FnPtr fn = callback_fn(*args[2]);
+    const Callback cb{ctx, fn};
     GrowthGuard guard(ctx);
     Array out;
     out.reserve(n);
@@ -185,24 +205,28 @@ Value zip(CallContext& ctx, Args args) {
 
 void register_array_callbacks(Engine& engine) {
     constexpr FnFlags mut = FnFlags::Mutating;
+    // The functions that also take a function's name as text (deprecated).
+    constexpr TypeMask kNamedFn = kFnPtr | kString;
     engine.register_fn("for_each", {kArray, kFnPtr}, for_each, mut);
-    engine.register_fn("map", {kArray, kFnPtr}, map);
-    engine.register_fn("filter", {kArray, kFnPtr}, filter);
+    engine.register_fn("map", {kArray, kNamedFn}, map);
+    engine.register_fn("filter", {kArray, kNamedFn}, filter);
     engine.register_fn("index_of", {kArray, kFnPtr}, index_of);
     engine.register_fn("index_of", {kArray, kFnPtr, kInt}, index_of_start);
+    engine.register_fn("index_of", {kArray, kString}, index_of_text);
+    engine.register_fn("index_of", {kArray, kString, kInt}, index_of_text_start);
     engine.register_fn("find", {kArray, kFnPtr}, find);
     engine.register_fn("find", {kArray, kFnPtr, kInt}, find_start);
     engine.register_fn("find_map", {kArray, kFnPtr}, find_map);
     engine.register_fn("find_map", {kArray, kFnPtr, kInt}, find_map_start);
-    engine.register_fn("some", {kArray, kFnPtr}, some);
-    engine.register_fn("all", {kArray, kFnPtr}, all);
-    engine.register_fn("drain", {kArray, kFnPtr}, drain, mut);
-    engine.register_fn("retain", {kArray, kFnPtr}, retain, mut);
-    engine.register_fn("dedup", {kArray, kFnPtr}, dedup_by, mut);
-    engine.register_fn("reduce", {kArray, kFnPtr}, reduce);
-    engine.register_fn("reduce", {kArray, kFnPtr, kAny}, reduce_init);
-    engine.register_fn("reduce_rev", {kArray, kFnPtr}, reduce_rev);
-    engine.register_fn("reduce_rev", {kArray, kFnPtr, kAny}, reduce_rev_init);
+    engine.register_fn("some", {kArray, kNamedFn}, some);
+    engine.register_fn("all", {kArray, kNamedFn}, all);
+    engine.register_fn("drain", {kArray, kNamedFn}, drain, mut);
+    engine.register_fn("retain", {kArray, kNamedFn}, retain, mut);
+    engine.register_fn("dedup", {kArray, kNamedFn}, dedup_by, mut);
+    engine.register_fn("reduce", {kArray, kNamedFn}, reduce);
+    engine.register_fn("reduce", {kArray, kNamedFn, kAny}, reduce_init);
+    engine.register_fn("reduce_rev", {kArray, kNamedFn}, reduce_rev);
+    engine.register_fn("reduce_rev", {kArray, kNamedFn, kAny}, reduce_rev_init);
     engine.register_fn("zip", {kArray, kArray, kFnPtr}, zip);
 }
 

@@ -98,8 +98,8 @@ Value sort_desc(CallContext&, Args args) {
     return Value();
 }
 Value sort_by(CallContext& ctx, Args args) {
-    const Value comparer = *args[1];
-    args[0]->array_mut() = sorted_by(ctx, args[0]->as_array(), comparer.as_fn_ptr());
+    const FnPtr comparer = callback_fn(*args[1]);
+    args[0]->array_mut() = sorted_by(ctx, args[0]->as_array(), comparer);
     return Value();
 }
 Value order(CallContext&, Args args) { return Value::array(sorted(args[0]->as_array(), false)); }
@@ -114,7 +114,7 @@ Value order_by(CallContext& ctx, Args args) {
 void register_array_sort(Engine& engine) {
     constexpr FnFlags mut = FnFlags::Mutating;
     engine.register_fn("sort", {kArray}, sort, mut);
-    engine.register_fn("sort", {kArray, kFnPtr}, sort_by, mut);
+    engine.register_fn("sort", {kArray, kFnPtr | kString}, sort_by, mut);  // text: a function's name (deprecated)
     engine.register_fn("sort_by", {kArray, kFnPtr}, sort_by, mut);
     engine.register_fn("sort_desc", {kArray}, sort_desc, mut);
     engine.register_fn("order", {kArray}, order);

@@ -25,6 +25,13 @@ Value Callback::operator()(std::span<Value> args, const Value* extra, int this_a
     return ctx.call(fn, std::span<Value>(rest.data(), n - 1), &self);
 }
 
+FnPtr callback_fn(const Value& arg) {
+    if (arg.is_fn_ptr()) return arg.as_fn_ptr();
+    FnPtr named;
+    named.name = arg.as_string();
+    return named;
+}
+
 Value Callback::on_element(Value& element, Int index) const {
     if (ctx.can_call(fn, 1)) {
         Value arg = Value::integer(index);

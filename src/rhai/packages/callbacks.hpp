@@ -23,6 +23,10 @@ struct Callback {
     Value on_element(Value& element, Int index) const;
 };
 
+// The callback argument of a function: a function pointer, or the name of a
+// function as text (the older, deprecated form of the same call).
+FnPtr callback_fn(const Value& arg);
+
 // A callback's answer to a yes/no question: anything but `true` is no.
 inline bool truthy(const Value& v) { return v.is_bool() && v.as_bool(); }
 

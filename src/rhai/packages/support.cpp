@@ -69,6 +69,13 @@ bool equals_for_search(const Value& a, const Value& b) {
     return *eq;
 }
 
+Int index_of_value(const Array& items, const Value& wanted, Int start) {
+    for (std::size_t i = clamp_slice(items.size(), start, 0).start; i < items.size(); ++i) {
+        if (equals_for_search(items[i], wanted)) return to_int(i);
+    }
+    return -1;
+}
+
 void require_array_size(const CallContext& ctx, std::uint64_t elements) {
     const std::uint64_t max = ctx.limits().max_array_size;
     if (max != 0 && elements > max) throw_error(ErrorKind::DataTooLarge, "Size of array/BLOB too large");

@@ -42,6 +42,9 @@ unsigned bit_position(Int bit);
 // `==` as containment tests use it: different kinds never match, kinds
 // without an equality are an error.
 bool equals_for_search(const Value& a, const Value& b);
+// The first index from `start` (negative from the end) of an element equal to
+// `wanted`, else -1.
+Int index_of_value(const Array& items, const Value& wanted, Int start);
 
 // Refuses growth before it happens: the size errors the evaluator would raise
 // afterwards, raised before anything large is allocated.
