@@ -27,9 +27,8 @@ void RunWorkload(benchmark::State& state, Workload workload) {
     modding::configure_sandbox(engine);
     rhai::Limits& limits = engine.limits();
     limits.max_operations = 0;       // millions of operations per run
-    limits.max_array_size = 0;       // the sieve's flags and the sorted list
+    limits.max_array_size = 100000;  // the sieve's flags and the sorted list
     limits.max_string_size = 0;      // the map's 10000 keys in one array
-    limits.max_map_size = 0;
     const rhai::Script script =
         engine.compile(core::read_text_file(workload_dir() / (std::string(workload.name) + ".rhai")));
     const std::string value = rhai::to_string(engine.eval(script));
