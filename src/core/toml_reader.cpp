@@ -125,7 +125,9 @@ std::string describe(const Value& value) {
         case Value::Kind::Integer: return json::describe_integer(value.integer);
         case Value::Kind::Float:
             if (std::isnan(value.floating)) return "floating point `nan`";
-            if (std::isinf(value.floating)) return value.floating < 0 ? "floating point `-inf`" : "floating point `inf`";
+            if (std::isinf(value.floating)) {
+                return value.floating < 0 ? "floating point `-inf`" : "floating point `inf`";
+            }
             return json::describe_float(value.floating);
         case Value::Kind::Boolean: return json::describe_bool(value.boolean);
         case Value::Kind::Date: return fmt::format("date `{}`", value.text);

@@ -77,6 +77,8 @@ Paths Paths::under_profile_root(const std::filesystem::path& root) {
 
 std::filesystem::path Paths::mods() const { return data / "mods"; }
 
-std::filesystem::path Paths::save_path(std::uint64_t slot) const { return data / fmt::format("pilot-{:04}.json", slot); }
+std::filesystem::path Paths::save_path(std::uint64_t slot) const {
+    return data / fmt::format("pilot-{:04}.json", slot);
+}
 
 }  // namespace persistence
