@@ -111,16 +111,24 @@ std::string Config::to_toml() const {
     return writer.take();
 }
 
+namespace {
+
+std::string read_utf8(const std::filesystem::path& path) {
+    std::string text = core::read_text_file(path);
+    core::require_utf8(text);
+    return text;
+}
+
+}  // namespace
+
+Config Config::import_ini(const std::filesystem::path& path) {
+    if (!present(path)) return Config{};
+    return from_ini(read_utf8(path));
+}
+
 Config Config::load(const Paths& paths) {
     const std::filesystem::path path = paths.config / config_file;
-    Config config;
-    if (!present(path)) {
-        config = import_ini(paths.legacy / setup_ini_file);
-    } else {
-        const std::string text = core::read_text_file(path);
-        core::require_utf8(text);
-        config = from_toml(text);
-    }
+    Config config = present(path) ? from_toml(read_utf8(path)) : import_ini(paths.legacy / setup_ini_file);
     // Settings from a file of ours may carry "B" as the old bomb key; the
     // question is asked again since the import may have raced a first save.
     config.migrate_default_bindings(present(path));

@@ -1,12 +1,9 @@
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <variant>
 
 #include "core/parse_int.hpp"
-#include "core/read_file.hpp"
 #include "core/text.hpp"
 #include "persistence/config.hpp"
 
@@ -165,14 +162,6 @@ Config Config::from_ini(std::string_view text) {
     }
     config.migrate_default_bindings(false);
     return config;
-}
-
-Config Config::import_ini(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return Config{};
-    const std::string text = core::read_text_file(path);
-    core::require_utf8(text);
-    return from_ini(text);
 }
 
 void Config::migrate_default_bindings(bool old_bomb_b) {
