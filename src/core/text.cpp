@@ -75,6 +75,12 @@ std::optional<Utf8Fault> utf8_fault(std::string_view bytes) {
     return std::nullopt;
 }
 
+char32_t next_code_point(std::string_view bytes, std::size_t& at) {
+    const Step step = decode_at(bytes, at);
+    at += step.length;
+    return step.ok ? step.code : char32_t{0xFFFD};
+}
+
 void require_utf8(std::string_view bytes) {
     if (const auto fault = utf8_fault(bytes)) throw Error(fault->message());
 }

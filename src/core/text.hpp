@@ -32,6 +32,11 @@ inline bool is_utf8(std::string_view bytes) { return !utf8_fault(bytes); }
 // Throws core::Error with the fault's message unless `bytes` are valid UTF-8.
 void require_utf8(std::string_view bytes);
 
+// The code point starting at byte `at`, moving `at` past it; a maximal
+// invalid subsequence reads as one U+FFFD, as in `utf8_lossy`. `at` must be
+// below the size.
+char32_t next_code_point(std::string_view bytes, std::size_t& at);
+
 // Valid UTF-8 with every maximal invalid subsequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 

@@ -13,14 +13,6 @@ namespace {
 // exist, so clipping may add sizes to it without overflow.
 constexpr std::int64_t far_away = std::int64_t{1} << 62;
 
-// The multiplication of a logical coordinate by the scale, saturated so that
-// absurd input clips instead of overflowing.
-std::int64_t scaled(std::int64_t v, std::size_t scale) {
-    const auto s = static_cast<std::int64_t>(std::min<std::size_t>(scale, far_away));
-    if (const auto product = core::checked_mul(v, s)) return *product;
-    return v < 0 ? -far_away : far_away;
-}
-
 // The part of a sprite placed at (x, y) that lies on the canvas: sprite
 // columns [c0, c1) and rows [r0, r1); empty when nothing shows.
 struct Overlap {
@@ -47,6 +39,13 @@ Overlap overlap(const assets::Sprite& sprite, std::int64_t x, std::int64_t y, st
 
 }  // namespace
 
+std::int64_t to_canvas(std::int64_t v, std::size_t scale) {
+    const auto s = static_cast<std::int64_t>(std::min<std::size_t>(scale, far_away));
+    const auto product = core::checked_mul(v, s);
+    if (!product) return v < 0 ? -far_away : far_away;
+    return std::clamp(*product, -far_away, far_away);
+}
+
 bool well_formed(const assets::Sprite& sprite) {
     const auto count = core::checked_mul(sprite.width, sprite.height);
     return count && *count == sprite.pixels.size();
@@ -63,8 +62,8 @@ void Canvas::clear(std::uint16_t value) { std::fill(pixels_.begin(), pixels_.end
 
 void Canvas::rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint16_t value) {
     // 64-bit sums: (y + h) x scale cannot overflow for any 32-bit input.
-    fill(scaled(x, scale_), scaled(y, scale_), scaled(std::int64_t{x} + w, scale_), scaled(std::int64_t{y} + h, scale_),
-         value);
+    fill(to_canvas(x, scale_), to_canvas(y, scale_), to_canvas(std::int64_t{x} + w, scale_),
+         to_canvas(std::int64_t{y} + h, scale_), value);
 }
 
 void Canvas::fill(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, std::uint16_t value) {

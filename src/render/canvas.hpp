@@ -24,6 +24,10 @@ inline constexpr std::size_t screen_height = 200;
 inline constexpr std::uint16_t nothing = assets::transparent;
 inline constexpr std::uint16_t last_palette_index = 255;
 
+// A logical coordinate in canvas pixels: v x scale, saturated far beyond any
+// canvas so that clipping sees absurd input as off the canvas.
+std::int64_t to_canvas(std::int64_t v, std::size_t scale);
+
 // Whether the sprite holds exactly width x height pixels; drawing skips one
 // that does not rather than read past its pixels.
 bool well_formed(const assets::Sprite& sprite);

@@ -17,7 +17,15 @@ inline std::int32_t saturate_i32(float v) {
     return static_cast<std::int32_t>(v);
 }
 
-// The nearest integer, halves away from zero, saturated as above.
-inline std::int32_t round_i32(float v) { return saturate_i32(std::round(v)); }
+// The nearest integer, halves away from zero, saturated as above: what
+// saturate_i32(std::round(v)) gives, without the library call that would
+// dominate per-pixel loops.
+inline std::int32_t round_i32(float v) {
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) return saturate_i32(v);
+    const auto whole = static_cast<std::int32_t>(v);
+    // Exact: v and its truncation are within one unit of each other.
+    const float fraction = v - static_cast<float>(whole);
+    return whole + static_cast<std::int32_t>(fraction >= 0.5f) - static_cast<std::int32_t>(fraction <= -0.5f);
+}
 
 }  // namespace render

@@ -49,6 +49,13 @@ TEST(Utf8, LossyReplacesEachMaximalInvalidPart) {
     EXPECT_EQ(core::utf8_lossy("caf\xC3\xA9"), "caf\xC3\xA9");
 }
 
+TEST(Utf8, NextCodePointStepsLikeLossy) {
+    const std::string_view text = "a\xFF\xE2\x82z\xC3\xA9\xF0\x9F\x98\x80\xC3";
+    std::vector<char32_t> read;
+    for (std::size_t at = 0; at < text.size();) read.push_back(core::next_code_point(text, at));
+    EXPECT_EQ(read, (std::vector<char32_t>{U'a', 0xFFFD, 0xFFFD, U'z', 0xE9, 0x1F600, 0xFFFD}));
+}
+
 TEST(WhiteSpace, TrimAndSplitUseTheUnicodeSet) {
     // NBSP, NEL, ideographic space, line separator, vertical tab.
     const std::string spaces = "\xC2\xA0\xC2\x85\xE3\x80\x80\xE2\x80\xA8\x0B \t\r";
