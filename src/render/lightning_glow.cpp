@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "render/lightning.hpp"
 #include "render/rounding.hpp"
@@ -40,6 +42,64 @@ struct Span {
 Span pixels_between(float lo, float hi, std::size_t size) {
     return {std::max<std::int64_t>(0, saturate_i32(std::floor(lo))),
             std::min<std::int64_t>(static_cast<std::int64_t>(size) - 1, saturate_i32(std::ceil(hi)))};
+}
+
+// A segment in canvas pixels with what every pixel of its glow needs.
+struct Segment {
+    LightPoint p0;
+    float dx, dy;
+    float length_square;  // at least tiny_square
+    float unit_square;    // (s x radius) squared
+    float from_intensity, intensity_change;
+};
+
+// Pixels of one glow line are done in blocks: the arithmetic first, for all
+// of a block at once so the compiler can vectorise it, then the lookups.
+constexpr std::size_t block = 64;
+// Entry k > 512 is beyond the table: the nearest integer of kf exceeds 512
+// exactly when kf >= 512.5.
+constexpr float beyond_falloff = 512.5f;
+
+// The glow of the pixels `minors` across major coordinate `j`: x = j when
+// the segment runs along x, else y = j.
+template <bool along_x>
+void glow_line(const Segment& seg, const Falloff& falloff, IntensityBuffer& buffer, std::size_t width, std::int64_t j,
+               Span minors) {
+    // Filled before they are read; zeroing them would cost as much as a block.
+    std::array<std::int32_t, block> entry;  // -1 beyond the table
+    std::array<float, block> position;
+    const auto fixed = static_cast<float>(j);
+    for (std::int64_t m0 = minors.first; m0 <= minors.last; m0 += block) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(block, minors.last - m0 + 1));
+        for (std::size_t i = 0; i < n; ++i) {
+            // Canvas coordinates fit 32 bits; the 64-bit conversion would not vectorise.
+            const auto moving = static_cast<float>(static_cast<std::int32_t>(m0) + static_cast<std::int32_t>(i));
+            const float qx = (along_x ? fixed : moving) - seg.p0.x;
+            const float qy = (along_x ? moving : fixed) - seg.p0.y;
+            // Clamped to [0, 1] in the order the min and max instructions take.
+            const float r = std::min(1.0f, std::max(0.0f, (seg.dx * qx + seg.dy * qy) / seg.length_square));
+            const float ex = qx - seg.dx * r;
+            const float ey = qy - seg.dy * r;
+            const float steps = (ex * ex + ey * ey) / seg.unit_square * falloff_steps;
+            // The nearest integer of steps, which is never negative; NaN
+            // counts as 0 like in round_i32.
+            const float inside = steps < beyond_falloff ? steps : 0.0f;
+            const auto whole = static_cast<std::int32_t>(inside);
+            const std::int32_t k = whole + static_cast<std::int32_t>(inside - static_cast<float>(whole) >= 0.5f);
+            entry[i] = steps >= beyond_falloff ? -1 : k;
+            position[i] = r;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int32_t k = entry[i];
+            if (k < 0) continue;
+            const float lit = static_cast<float>(falloff[static_cast<std::size_t>(k)]) *
+                              (seg.from_intensity + position[i] * seg.intensity_change);
+            const auto value = static_cast<std::uint8_t>(std::min(std::max(round_i32(lit), 0), 255));
+            const auto m = static_cast<std::size_t>(m0) + i;
+            const std::size_t at = along_x ? m * width + static_cast<std::size_t>(j) : static_cast<std::size_t>(j) * width + m;
+            buffer[at] = std::max(buffer[at], value);
+        }
+    }
 }
 
 }  // namespace
@@ -111,8 +171,8 @@ void lightning_channel(const Canvas& canvas, IntensityBuffer& buffer, const Fall
     const float end_b = major0 + range.t1 * major_d;
     const Span majors = pixels_between(std::min(end_a, end_b) - extent, std::max(end_a, end_b) + extent, major_size);
 
-    const float length_square = std::max(dx * dx + dy * dy, tiny_square);
-    const float unit_square = (s * s) * (radius * radius);
+    const Segment seg{p0, dx, dy, std::max(dx * dx + dy * dy, tiny_square), (s * s) * (radius * radius),
+                      from_intensity, to_intensity - from_intensity};
     const float reach = extent * diagonal;
     for (std::int64_t j = majors.first; j <= majors.last; ++j) {
         float t = range.t0;
@@ -121,22 +181,10 @@ void lightning_channel(const Canvas& canvas, IntensityBuffer& buffer, const Fall
         }
         const float centre = minor0 + t * minor_d;
         const Span minors = pixels_between(centre - reach, centre + reach, minor_size);
-        for (std::int64_t m = minors.first; m <= minors.last; ++m) {
-            const std::int64_t px = along_x ? j : m;
-            const std::int64_t py = along_x ? m : j;
-            const float qx = static_cast<float>(px) - p0.x;
-            const float qy = static_cast<float>(py) - p0.y;
-            const float r = std::min(std::max((dx * qx + dy * qy) / length_square, 0.0f), 1.0f);
-            const float ex = qx - dx * r;
-            const float ey = qy - dy * r;
-            const float q = ex * ex + ey * ey;
-            const std::int32_t k = std::max(0, round_i32(q / unit_square * falloff_steps));
-            if (k > static_cast<std::int32_t>(falloff_size - 1)) continue;
-            const float lit = static_cast<float>(falloff[static_cast<std::size_t>(k)]) *
-                              (from_intensity + r * (to_intensity - from_intensity));
-            const auto value = static_cast<std::uint8_t>(std::min(std::max(round_i32(lit), 0), 255));
-            std::uint8_t& cell = buffer[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)];
-            cell = std::max(cell, value);
+        if (along_x) {
+            glow_line<true>(seg, falloff, buffer, width, j, minors);
+        } else {
+            glow_line<false>(seg, falloff, buffer, width, j, minors);
         }
     }
 }
