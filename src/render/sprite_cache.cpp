@@ -1,0 +1,121 @@
+#include "render/sprite_cache.hpp"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <system_error>
+
+#include "assets/sprite_json.hpp"
+#include "core/error.hpp"
+#include "core/read_file.hpp"
+#include "core/sha256.hpp"
+#include "core/wrapping.hpp"
+#include "persistence/atomic_write.hpp"
+#include "render/canvas.hpp"
+#include "render/scale.hpp"
+
+namespace render {
+
+namespace {
+
+constexpr std::string_view key_prefix = "morvay-scale-v1";
+constexpr std::size_t bytes_per_pixel = 2;
+
+template <std::size_t N>
+void put_le(std::span<std::uint8_t> out, std::uint64_t v) {
+    for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The width and height a request's result has, if they can be formed.
+std::optional<std::pair<std::size_t, std::size_t>> scaled_size(const assets::Sprite& sprite, std::size_t scale) {
+    const auto w = core::checked_mul(sprite.width, scale);
+    const auto h = core::checked_mul(sprite.height, scale);
+    if (!w || !h) return std::nullopt;
+    return std::pair{*w, *h};
+}
+
+bool fits(const assets::Sprite& result, const assets::Sprite& request, std::size_t scale) {
+    const auto size = scaled_size(request, scale);
+    return size && result.width == size->first && result.height == size->second && well_formed(result);
+}
+
+// The cached file's sprite, if it reads as a sprite of the request's result.
+std::optional<assets::Sprite> read_cached(const std::filesystem::path& file, const assets::Sprite& request,
+                                          std::size_t scale) {
+    try {
+        const std::string text = core::read_text_file(file);
+        assets::Sprite sprite = assets::sprite_from_json(text);
+        const bool values_fit =
+            std::all_of(sprite.pixels.begin(), sprite.pixels.end(), [](std::uint16_t v) { return v <= nothing; });
+        if (fits(sprite, request, scale) && values_fit) return sprite;
+    } catch (const core::Error&) {
+        // Unreadable or malformed: computed afresh.
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string sprite_cache_key(const assets::Sprite& sprite, std::size_t scale, bool nearest) {
+    core::Sha256 hash;
+    hash.update(key_prefix);
+    std::array<std::uint8_t, 18> header{};
+    put_le<8>(std::span(header).subspan(0, 8), sprite.width);
+    put_le<8>(std::span(header).subspan(8, 8), sprite.height);
+    header[16] = static_cast<std::uint8_t>(scale & 0xFF);
+    header[17] = nearest ? 1 : 0;
+    hash.update(header);
+    std::array<std::uint8_t, 4096> chunk{};
+    std::size_t filled = 0;
+    for (const std::uint16_t v : sprite.pixels) {
+        chunk[filled++] = static_cast<std::uint8_t>(v);
+        chunk[filled++] = static_cast<std::uint8_t>(v >> 8);
+        if (filled == chunk.size()) {
+            hash.update(chunk);
+            filled = 0;
+        }
+    }
+    hash.update(std::span(chunk).first(filled));
+    return core::to_hex(hash.finish());
+}
+
+SpriteCache::SpriteCache(std::optional<std::filesystem::path> directory, std::size_t budget_bytes)
+    : directory_(std::move(directory)), budget_bytes_(budget_bytes) {}
+
+const assets::Sprite& SpriteCache::get(const assets::Sprite& sprite, std::size_t scale, bool nearest) {
+    const std::string key = sprite_cache_key(sprite, scale, nearest);
+    const auto held = memory_.find(key);
+    // The key holds only the scale's lowest byte, so a held sprite of another
+    // size answers a different request.
+    if (held != memory_.end() && fits(held->second, sprite, scale)) return held->second;
+
+    std::optional<std::filesystem::path> file;
+    std::optional<assets::Sprite> result;
+    if (directory_) {
+        file = *directory_ / (key + ".json");
+        result = read_cached(*file, sprite, scale);
+    }
+    if (!result) result = nearest ? render::nearest(sprite, scale) : upscale(sprite, scale);
+
+    if (file) {
+        std::error_code error;
+        std::filesystem::create_directories(*directory_, error);
+        if (error) throw core::Error(error.message());
+        if (std::filesystem::symlink_status(*file, error).type() == std::filesystem::file_type::not_found) {
+            persistence::atomic_write(*file, assets::sprite_to_json(*result));
+        }
+    }
+
+    if (held != memory_.end()) {
+        held_pixels_ -= held->second.pixels.size();
+        memory_.erase(held);
+    }
+    if (bytes_per_pixel * (held_pixels_ + result->pixels.size()) > budget_bytes_) {
+        memory_.clear();
+        held_pixels_ = 0;
+    }
+    held_pixels_ += result->pixels.size();
+    return memory_.insert_or_assign(key, std::move(*result)).first->second;
+}
+
+}  // namespace render

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "assets/sprite.hpp"
+
+namespace render {
+
+// The pixel data the cache keeps in memory before it starts over: 128 MiB.
+inline constexpr std::size_t sprite_memory_budget = 134217728;
+
+// The cache key of a scaled sprite: 64 lowercase hexadecimal digits of the
+// SHA-256 of "morvay-scale-v1", the width and height (64-bit little-endian),
+// the scale's lowest byte, the nearest flag (1 or 0) and every pixel
+// (16-bit little-endian).
+std::string sprite_cache_key(const assets::Sprite& sprite, std::size_t scale, bool nearest);
+
+// Scaled sprites for the run, and between runs in a directory: one file
+// "{key}.json" per sprite holding its compact JSON, written once when absent
+// and never replaced.
+class SpriteCache {
+public:
+    // Without a directory nothing is read or written on disk.
+    explicit SpriteCache(std::optional<std::filesystem::path> directory,
+                         std::size_t budget_bytes = sprite_memory_budget);
+
+    // The sprite enlarged by `scale`: by pixel repetition when `nearest` is
+    // set, else by `upscale`, whose errors pass through; a cache file that
+    // cannot be used is silently recomputed. Fails as well when the directory
+    // cannot be created or the file cannot be written. On failure the cache
+    // is unchanged. The reference lives until the next call.
+    const assets::Sprite& get(const assets::Sprite& sprite, std::size_t scale, bool nearest);
+
+    const std::optional<std::filesystem::path>& directory() const { return directory_; }
+    const std::map<std::string, assets::Sprite>& memory() const { return memory_; }
+
+private:
+    std::optional<std::filesystem::path> directory_;
+    std::size_t budget_bytes_;
+    std::map<std::string, assets::Sprite> memory_;
+    std::size_t held_pixels_ = 0;
+};
+
+}  // namespace render

@@ -1,0 +1,144 @@
+#include "render/sprite_cache.hpp"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "assets/sprite_json.hpp"
+#include "core/read_file.hpp"
+#include "core/sha256.hpp"
+#include "render/scale.hpp"
+#include "support/bytes.hpp"
+#include "support/game_data.hpp"
+
+namespace {
+
+using assets::Sprite;
+using render::SpriteCache;
+namespace fs = std::filesystem;
+
+const Sprite two{2, 1, {5, 256}};
+
+std::string read(const fs::path& path) { return core::read_text_file(path); }
+
+void write(const fs::path& path, std::string_view text) {
+    test_support::write_file(path, test_support::to_bytes(text));
+}
+
+TEST(SpriteCacheKey, HashesTheLayoutOfTheRequest) {
+    test_support::ByteWriter bytes;
+    bytes.text("morvay-scale-v1").u32(2).u32(0).u32(1).u32(0).u8(2).u8(0).u16(5).u16(256);
+    const std::string by_hand = core::sha256_hex(bytes.data());
+    EXPECT_EQ(by_hand, "8c1bb6852df5f01dd42be1f1035daf17460b9e14d78cc90691716d45b48c537b");
+    EXPECT_EQ(render::sprite_cache_key(two, 2, false), by_hand);
+    EXPECT_EQ(render::sprite_cache_key(two, 2, true),
+              "0d0042c2a25bcb02a8e9a892fa1ff914034c76cd9f2c3d593b24d00fe91432d8");
+    // Only the scale's lowest byte is keyed.
+    EXPECT_EQ(render::sprite_cache_key(two, 258, false), by_hand);
+}
+
+TEST(SpriteCache, MemoryOnlyWithoutADirectory) {
+    SpriteCache cache(std::nullopt);
+    const Sprite& first = cache.get(two, 2, false);
+    EXPECT_EQ(first, render::upscale(two, 2));
+    EXPECT_EQ(&cache.get(two, 2, false), &first);
+    EXPECT_EQ(cache.get(two, 2, true), render::nearest(two, 2));
+    EXPECT_EQ(cache.memory().size(), 2u);
+    // A scale whose lowest byte matches is still answered at its own size.
+    EXPECT_EQ(cache.get(two, 258, true), render::nearest(two, 258));
+    EXPECT_EQ(cache.get(two, 2, true), render::nearest(two, 2));
+}
+
+TEST(SpriteCache, WritesOnceAndReadsBackFromDisk) {
+    const test_support::TempDir temp;
+    const fs::path dir = temp.path() / "cache" / "sprites";
+    const fs::path file = dir / (render::sprite_cache_key(two, 2, false) + ".json");
+    {
+        SpriteCache cache(dir);
+        cache.get(two, 2, false);
+    }
+    EXPECT_EQ(read(file), assets::sprite_to_json(render::upscale(two, 2)));
+
+    // A later run takes a usable file as it is.
+    const Sprite planted{4, 2, {1, 2, 3, 4, 5, 6, 7, 256}};
+    write(file, assets::sprite_to_json(planted));
+    SpriteCache next(dir);
+    EXPECT_EQ(next.get(two, 2, false), planted);
+    EXPECT_EQ(read(file), assets::sprite_to_json(planted));
+}
+
+TEST(SpriteCache, UnusableFilesAreRecomputedAndLeftAlone) {
+    const test_support::TempDir temp;
+    const fs::path file = temp.path() / (render::sprite_cache_key(two, 2, false) + ".json");
+    const std::string cases[] = {
+        "not json",
+        R"({"width":4,"height":2,"pixels":[1,2,3,4,5,6,7,257]})",
+        R"({"width":2,"height":4,"pixels":[1,2,3,4,5,6,7,8]})",
+        R"({"width":4,"height":2,"pixels":[1,2,3,4,5,6,7]})",
+        R"({"width":4,"height":2})",
+    };
+    for (const auto& text : cases) {
+        write(file, text);
+        SpriteCache cache(temp.path());
+        EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2)) << text;
+        EXPECT_EQ(read(file), text);
+    }
+    fs::remove(file);
+    fs::create_directory(file);  // not even readable as a file
+    SpriteCache cache(temp.path());
+    EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2));
+    EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST(SpriteCache, FailuresChangeNothing) {
+    const test_support::TempDir temp;
+    SpriteCache memory_only(std::nullopt);
+    memory_only.get(two, 2, false);
+    EXPECT_THROW(
+        {
+            try {
+                memory_only.get(two, 5, false);
+            } catch (const core::Error& error) {
+                EXPECT_STREQ(error.what(), "scale must be 1, 2, 3 or 4");
+                throw;
+            }
+        },
+        core::Error);
+    EXPECT_EQ(memory_only.memory().size(), 1u);
+
+    // The cache directory's place is taken by a file.
+    const fs::path blocked = temp.path() / "sprites";
+    write(blocked, "x");
+    SpriteCache cache(blocked);
+    EXPECT_THROW(cache.get(two, 2, false), core::Error);
+    EXPECT_TRUE(cache.memory().empty());
+    EXPECT_EQ(read(blocked), "x");
+}
+
+TEST(SpriteCache, EmptiesMemoryPastTheBudgetAndFallsBackOnDisk) {
+    EXPECT_EQ(render::sprite_memory_budget, 128u * 1024 * 1024);
+    const test_support::TempDir temp;
+    // Room for 40 pixels: 80 bytes.
+    SpriteCache cache(temp.path(), 80);
+    const Sprite a{1, 1, {1}}, b{1, 1, {2}}, c{1, 1, {3}};
+    cache.get(a, 4, true);  // 16 pixels
+    cache.get(b, 4, true);  // 32
+    EXPECT_EQ(cache.memory().size(), 2u);
+    cache.get(c, 3, true);  // 41: starts over with this one
+    ASSERT_EQ(cache.memory().size(), 1u);
+    EXPECT_EQ(cache.memory().begin()->second, render::nearest(c, 3));
+
+    // The emptied entry comes back from its file.
+    const Sprite planted(Sprite{4, 4, std::vector<std::uint16_t>(16, 99)});
+    write(temp.path() / (render::sprite_cache_key(a, 4, true) + ".json"), assets::sprite_to_json(planted));
+    EXPECT_EQ(cache.get(a, 4, true), planted);
+    EXPECT_EQ(cache.memory().size(), 2u);
+
+    // One sprite larger than the whole budget is still kept.
+    SpriteCache small(std::nullopt, 8);
+    EXPECT_EQ(small.get(a, 4, true), render::nearest(a, 4));
+    EXPECT_EQ(small.memory().size(), 1u);
+}
+
+}  // namespace
