@@ -35,6 +35,7 @@
 //             json::defaulted("volume", &content::SoundDef::volume),  // keeps the member's initial value when absent
 //         };
 //         // static constexpr bool ignore_unknown = true;  // skip unknown keys instead of refusing them
+//         // static constexpr bool object_only = true;     // refuse the array form
 //     };
 //
 //   Enum<T>    an enumeration with values 0..N-1, written as its names:
@@ -182,6 +183,14 @@ struct RecordTraits {
         }
     }();
 
+    static constexpr bool object_only = [] {
+        if constexpr (requires { Record<T>::object_only; }) {
+            return bool{Record<T>::object_only};
+        } else {
+            return false;
+        }
+    }();
+
     static std::string expected() { return "struct " + std::string(Record<T>::name); }
 
     static std::size_t find(std::string_view key) {
@@ -226,7 +235,10 @@ struct Codec<T> {
         T value{};
         switch (reader.peek()) {
             case Reader::Next::Object: read_object(reader, value); break;
-            case Reader::Next::Array: read_array(reader, value); break;
+            case Reader::Next::Array:
+                if constexpr (Traits::object_only) reader.fail_invalid_type(Traits::expected());
+                read_array(reader, value);
+                break;
             case Reader::Next::End: reader.fail_at_next("EOF while parsing a value");
             default: reader.fail_invalid_type(Traits::expected());
         }

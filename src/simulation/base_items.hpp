@@ -6,13 +6,14 @@
 #include "content/content_id.hpp"
 #include "simulation/arithmetic.hpp"
 
-// The base content's shield items, which the flight rules know by id, and the
+// The base content's items that the flight and shop rules know by id, and the
 // count the inventory keeps for a charge.
 namespace simulation {
 
 namespace base_item {
 inline const content::ContentId energy{"base:energy"};
 inline const content::ContentId super_shield{"base:super_shield"};
+inline const content::ContentId forward_guns{"base:forward_guns"};
 // The game's number of its energy item.
 inline constexpr std::uint32_t energy_number = 16;
 }  // namespace base_item
