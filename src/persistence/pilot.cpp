@@ -1,5 +1,6 @@
 #include "persistence/pilot.hpp"
 
+#include "persistence/atomic_write.hpp"
 #include "persistence/pilot_json.hpp"
 #include "persistence/ship_rules.hpp"
 
@@ -16,5 +17,7 @@ Pilot Pilot::make_default() {
 std::string Pilot::to_json() const { return core::json::to_pretty(*this); }
 
 Pilot Pilot::from_json(std::string_view text) { return core::json::from_json<Pilot>(text); }
+
+void Pilot::save(const std::filesystem::path& path) const { atomic_write(path, to_json()); }
 
 }  // namespace persistence

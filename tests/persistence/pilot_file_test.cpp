@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
+#include "core/read_file.hpp"
 #include "persistence/pilot.hpp"
 #include "persistence/pilot_load.hpp"
 #include "pilot_fixture.hpp"
@@ -286,6 +287,31 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"", "EOF while parsing a value"}));
 
 // ---- Files -------------------------------------------------------------------
+
+TEST(PilotFileSave, WritesTheFileFormAndReadsBackEqual) {
+    const test_support::TempDir dir;
+    const auto path = dir.path() / "data" / "pilot-0000.json";
+    Pilot pilot = full_pilot();
+    pilot.inventory = {{id("z:last"), 1}, {id("base:super_shield"), 5}, {id("a:first"), 2}};
+    pilot.selected.reset();
+    pilot.save(path);
+    EXPECT_EQ(core::read_text_file(path), pilot.to_json());
+    EXPECT_EQ(Pilot::inspect_load(path, pilot_test::game_registry(), pilot.mods).pilot, pilot);
+}
+
+TEST(PilotFileSave, PassesTheWriteErrorOnAndKeepsTheTarget) {
+    const test_support::TempDir dir;
+    const auto path = dir.path() / "pilot-0000.json";
+    std::filesystem::create_directory(path);
+    try {
+        Pilot::make_default().save(path);
+        FAIL();
+    } catch (const core::Error& error) {
+        EXPECT_EQ(error.chain().front(), "cannot atomically replace " + path.string());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
 
 TEST(PilotFileRead, RefusesWhatCannotBeAPilotBeforeReadingIt) {
     const test_support::TempDir dir;
