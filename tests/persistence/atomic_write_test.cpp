@@ -16,6 +16,7 @@
 
 #include "core/error.hpp"
 #include "core/read_file.hpp"
+#include "support/failure.hpp"
 #include "support/game_data.hpp"
 
 namespace {
@@ -34,15 +35,6 @@ std::set<std::string> listing(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
     return names;
-}
-
-std::string error_of(auto&& body) {
-    try {
-        body();
-    } catch (const core::Error& error) {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 std::string own_temporary(std::string_view name, std::uint32_t attempt) {
@@ -95,7 +87,7 @@ TEST(AtomicWrite, StopsBeforeTheCounterWraps) {
     const std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
     put(dir.path() / own_temporary("config.toml", last - 1), "");
     put(dir.path() / own_temporary("config.toml", last), "");
-    EXPECT_EQ(error_of([&] { persistence::detail::atomic_write_from(target, "x", last - 1); }),
+    EXPECT_EQ(failure_of([&] { persistence::detail::atomic_write_from(target, "x", last - 1); }),
               "no free temporary name for " + target.string());
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(listing(dir.path()).size(), 2u);
@@ -118,7 +110,7 @@ TEST(AtomicWrite, RefusesTargetsWithoutParentOrName) {
         {root + "/deep/er/", "missing output name", root + "/deep/er"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(error_of([&] { persistence::atomic_write(c.target, std::string_view("x")); }), c.error)
+        EXPECT_EQ(failure_of([&] { persistence::atomic_write(c.target, std::string_view("x")); }), c.error)
             << c.target;
         if (!c.created.empty()) {
             EXPECT_TRUE(fs::is_directory(c.created)) << c.target;
@@ -132,16 +124,16 @@ TEST(AtomicWrite, FailuresKeepTheOldContentAndRemoveTheTemporaryFile) {
     // A directory at the target: the rename fails.
     const fs::path folder = dir.path() / "taken";
     put(folder / "inside", "kept");
-    EXPECT_EQ(error_of([&] { persistence::atomic_write(folder, std::string_view("x")); }),
+    EXPECT_EQ(failure_of([&] { persistence::atomic_write(folder, std::string_view("x")); }),
               "cannot atomically replace " + folder.string() + ": " + core::system_message(EISDIR));
     EXPECT_EQ(read(folder / "inside"), "kept");
 
     // A regular file where the parent directory should be.
     const fs::path file = dir.path() / "plain";
     put(file, "old");
-    EXPECT_EQ(error_of([&] { persistence::atomic_write(file / "x", std::string_view("x")); }),
+    EXPECT_EQ(failure_of([&] { persistence::atomic_write(file / "x", std::string_view("x")); }),
               core::system_message(ENOTDIR));
-    EXPECT_EQ(error_of([&] { persistence::atomic_write(file / "deeper" / "x", std::string_view("x")); }),
+    EXPECT_EQ(failure_of([&] { persistence::atomic_write(file / "deeper" / "x", std::string_view("x")); }),
               core::system_message(ENOTDIR));
     EXPECT_EQ(read(file), "old");
     EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"plain", "taken"}));

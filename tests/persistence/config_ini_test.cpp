@@ -8,6 +8,7 @@
 #include "core/read_file.hpp"
 #include "persistence/config.hpp"
 #include "config_print.hpp"
+#include "support/failure.hpp"
 #include "support/game_data.hpp"
 
 namespace {
@@ -15,15 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using persistence::Config;
 using Bindings = std::map<std::string, std::string>;
-
-std::string error_of(auto&& body) {
-    try {
-        body();
-    } catch (const core::Error& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 TEST(SetupIni, MissingFileGivesTheDefaultsAndEmptyFileTheMigratedGameKeys) {
     const test_support::TempDir dir;
@@ -35,9 +27,9 @@ TEST(SetupIni, MissingFileGivesTheDefaultsAndEmptyFileTheMigratedGameKeys) {
     const std::string bad = "[video]\nupscaler = 2 \xFF\n";
     test_support::write_file(dir.path() / "bad.ini",
                              std::span(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()));
-    EXPECT_EQ(error_of([&] { Config::import_ini(dir.path() / "bad.ini"); }),
+    EXPECT_EQ(failure_of([&] { Config::import_ini(dir.path() / "bad.ini"); }),
               "invalid utf-8 sequence of 1 bytes from index 21");
-    EXPECT_EQ(error_of([&] { Config::import_ini(dir.path()); }), core::system_message(EISDIR));
+    EXPECT_EQ(failure_of([&] { Config::import_ini(dir.path()); }), core::system_message(EISDIR));
 }
 
 TEST(SetupIni, LineRules) {

@@ -10,6 +10,7 @@
 #include "core/read_file.hpp"
 #include "config_print.hpp"
 #include "persistence/paths.hpp"
+#include "support/failure.hpp"
 #include "support/game_data.hpp"
 
 namespace {
@@ -19,15 +20,6 @@ using persistence::Config;
 
 void put(const fs::path& path, std::string_view text) {
     test_support::write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
-std::string error_of(auto&& body) {
-    try {
-        body();
-    } catch (const core::Error& error) {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 // Every file below `root`, as paths relative to it.
@@ -168,7 +160,7 @@ TEST(ConfigFile, ReadingRulesAndLimits) {
         const Profile profile;
         put(profile.config_file(), c.text);
         if (!c.expect) {
-            EXPECT_EQ(error_of([&] { Config::load(profile.paths); }), c.error);
+            EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), c.error);
             continue;
         }
         Config expected;
@@ -203,10 +195,10 @@ TEST(ConfigFile, WithoutAFileLoadImportsAndWritesNothing) {
     EXPECT_EQ(files_below(profile.dir.path()), std::set<std::string>{"legacy/SETUP.INI"});
 
     put(profile.setup_ini(), "bad \xC3");
-    EXPECT_EQ(error_of([&] { Config::load(profile.paths); }), "incomplete utf-8 byte sequence from index 4");
+    EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), "incomplete utf-8 byte sequence from index 4");
     // A settings path that is there but unreadable is no reason to import.
     fs::create_directories(profile.config_file());
-    EXPECT_EQ(error_of([&] { Config::load(profile.paths); }), core::system_message(EISDIR));
+    EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), core::system_message(EISDIR));
 }
 
 TEST(ConfigFile, FailedSaveKeepsTheFile) {
@@ -214,11 +206,11 @@ TEST(ConfigFile, FailedSaveKeepsTheFile) {
     Config::make_default().save(profile.paths);
     Config broken;
     broken.control = "bad \xFF";
-    EXPECT_EQ(error_of([&] { broken.save(profile.paths); }),
+    EXPECT_EQ(failure_of([&] { broken.save(profile.paths); }),
               "cannot write key `control`: invalid utf-8 sequence of 1 bytes from index 4");
     broken = Config{};
     broken.scale = UINT64_MAX;
-    EXPECT_EQ(error_of([&] { broken.save(profile.paths); }),
+    EXPECT_EQ(failure_of([&] { broken.save(profile.paths); }),
               "cannot write key `scale`: integer `18446744073709551615` is beyond TOML's 64-bit signed range");
     EXPECT_EQ(core::read_text_file(profile.config_file()), default_text);
     EXPECT_EQ(files_below(profile.dir.path()), std::set<std::string>{"config/config.toml"});
