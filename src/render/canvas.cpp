@@ -79,31 +79,29 @@ void Canvas::fill(std::int64_t left, std::int64_t top, std::int64_t right, std::
     }
 }
 
-void Canvas::blit(const assets::Sprite& sprite, std::int64_t x, std::int64_t y) {
+template <typename Apply>
+void Canvas::each_overlap(const assets::Sprite& sprite, std::int64_t x, std::int64_t y, Apply&& apply) {
     const Overlap o = overlap(sprite, x, y, width_, height_);
     if (o.empty()) return;
     for (std::size_t r = o.r0; r < o.r1; ++r) {
         const std::uint16_t* src = sprite.pixels.data() + r * sprite.width;
         std::uint16_t* dst = pixels_.data() + static_cast<std::size_t>(y + static_cast<std::int64_t>(r)) * width_ +
                              static_cast<std::size_t>(x);
-        for (std::size_t c = o.c0; c < o.c1; ++c) {
-            const std::uint16_t v = src[c];
-            dst[c] = v == nothing ? dst[c] : v;
-        }
+        for (std::size_t c = o.c0; c < o.c1; ++c) apply(dst[c], src[c]);
     }
 }
 
+void Canvas::blit(const assets::Sprite& sprite, std::int64_t x, std::int64_t y) {
+    // A select rather than a branch, so the copy vectorises.
+    each_overlap(sprite, x, y, [](std::uint16_t& canvas, std::uint16_t value) {
+        canvas = value == nothing ? canvas : value;
+    });
+}
+
 void Canvas::shade(const assets::Sprite& sprite, std::int64_t x, std::int64_t y, const ShadeTable& table) {
-    const Overlap o = overlap(sprite, x, y, width_, height_);
-    if (o.empty()) return;
-    for (std::size_t r = o.r0; r < o.r1; ++r) {
-        const std::uint16_t* src = sprite.pixels.data() + r * sprite.width;
-        std::uint16_t* dst = pixels_.data() + static_cast<std::size_t>(y + static_cast<std::int64_t>(r)) * width_ +
-                             static_cast<std::size_t>(x);
-        for (std::size_t c = o.c0; c < o.c1; ++c) {
-            if (src[c] != nothing && dst[c] <= last_palette_index) dst[c] = table[dst[c]];
-        }
-    }
+    each_overlap(sprite, x, y, [&table](std::uint16_t& canvas, std::uint16_t value) {
+        if (value != nothing && canvas <= last_palette_index) canvas = table[canvas];
+    });
 }
 
 std::vector<std::uint8_t> Canvas::rgba(const assets::Palette& palette, bool scanlines) const {

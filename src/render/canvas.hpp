@@ -83,6 +83,11 @@ public:
     friend bool operator==(const Canvas&, const Canvas&) = default;
 
 private:
+    // Calls apply(canvas pixel, sprite value) for every pixel of the sprite
+    // placed at (x, y) that lies on the canvas, row by row.
+    template <typename Apply>
+    void each_overlap(const assets::Sprite& sprite, std::int64_t x, std::int64_t y, Apply&& apply);
+
     std::vector<std::uint16_t> pixels_;
     std::size_t width_ = 0;
     std::size_t height_ = 0;

@@ -114,6 +114,12 @@ TEST(BitmapFont, TextWidthCountsEveryGlyphPlusOne) {
     for (const auto& c : cases) EXPECT_EQ(font.text_width(c.text), c.width) << c.text;
 }
 
+// A canvas of 9s, so that anything drawn shows, 0 included.
+Canvas nines(Canvas canvas) {
+    canvas.clear(9);
+    return canvas;
+}
+
 // A font of one 2 x 2 glyph 'X' (indices 1 2 / 3 0) and a 1-wide 'i'.
 BitmapFont little_font() {
     FontFile file;
@@ -134,8 +140,7 @@ TEST(BitmapFont, TextRecoloursByShiftOrSolidValue) {
         {300, {300, 300, 300, 9}},
     };
     for (const auto& c : cases) {
-        Canvas canvas(1);
-        canvas.clear(9);
+        Canvas canvas = nines(Canvas(1));
         font.text(canvas, 10, 20, "X", c.colour);
         EXPECT_EQ((std::array{canvas.at(10, 20), canvas.at(11, 20), canvas.at(10, 21), canvas.at(11, 21)}), c.expected)
             << c.colour;
@@ -147,8 +152,7 @@ TEST(BitmapFont, TextRecoloursByShiftOrSolidValue) {
 
 TEST(BitmapFont, TextScalesGlyphsAndAdvancesThePen) {
     const BitmapFont font = little_font();
-    Canvas canvas(2);
-    canvas.clear(9);
+    Canvas canvas = nines(Canvas(2));
     font.text(canvas, 3, 4, "X X", 1);
     // First X at logical (3, 4): canvas (6, 8), each glyph pixel 2 x 2.
     EXPECT_EQ(canvas.at(6, 8), 1);
@@ -159,8 +163,7 @@ TEST(BitmapFont, TextScalesGlyphsAndAdvancesThePen) {
     // The pen moves 3 for X and 4 for the absent space: the second X at 10.
     EXPECT_EQ(canvas.at(20, 8), 1);
     EXPECT_EQ(canvas.at(19, 8), 9);
-    Canvas same(2);
-    same.clear(9);
+    Canvas same = nines(Canvas(2));
     font.text(same, 3, 4, "X", 1);
     font.text(same, 10, 4, "X", 1);
     EXPECT_EQ(canvas, same);
@@ -169,29 +172,24 @@ TEST(BitmapFont, TextScalesGlyphsAndAdvancesThePen) {
 TEST(BitmapFont, TextStopsOnceThePenPassesTheRightMargin) {
     const BitmapFont font = little_font();
     // X advances 3: from 310 the pen reaches 313, then 316 > 314, so two Xs.
-    Canvas canvas(1);
-    canvas.clear(9);
+    Canvas canvas = nines(Canvas(1));
     font.text(canvas, 310, 0, "XXXX", 1);
     EXPECT_EQ(canvas.at(310, 0), 1);
     EXPECT_EQ(canvas.at(313, 0), 1);
     EXPECT_EQ(canvas.at(316, 0), 9);
     // From 320 one glyph is drawn, wholly clipped, and nothing else.
-    Canvas clipped(1);
-    clipped.clear(9);
+    Canvas clipped = nines(Canvas(1));
     font.text(clipped, 320, 0, "XXXX", 1);
-    Canvas untouched(1);
-    untouched.clear(9);
+    Canvas untouched = nines(Canvas(1));
     EXPECT_EQ(clipped, untouched);
     // The margin follows the canvas's logical width: 394 on a 400-wide canvas.
-    Canvas menu(400, 225, 1);
-    menu.clear(9);
+    Canvas menu = nines(Canvas(400, 225, 1));
     font.text(menu, 388, 0, "XXXX", 1);
     EXPECT_EQ(menu.at(391, 0), 1);
     EXPECT_EQ(menu.at(394, 0), 1);
     EXPECT_EQ(menu.at(397, 0), 9);
     // Far off to the left the text is measured but never shows.
-    Canvas left(1);
-    left.clear(9);
+    Canvas left = nines(Canvas(1));
     font.text(left, std::numeric_limits<std::int32_t>::min(), 0, "XXXX", 1);
     font.text(left, 0, std::numeric_limits<std::int32_t>::max(), "XXXX", 1);
     EXPECT_EQ(left, untouched);

@@ -182,14 +182,7 @@ simulation::World arc_world(std::vector<simulation::LightningArc> arcs) {
 }
 
 simulation::LightningArc arc(std::int32_t x, std::int32_t y, std::int32_t to_x, std::int32_t to_y) {
-    simulation::LightningArc a;
-    a.x = x;
-    a.y = y;
-    a.to_x = to_x;
-    a.to_y = to_y;
-    a.lifetime = 6;
-    a.seed = 77;
-    return a;
+    return test_support::lightning_arc(x, y, to_x, to_y);
 }
 
 Canvas drawn(const simulation::World& world, std::size_t scale = 1, float alpha = 1.0f) {
@@ -223,7 +216,7 @@ TEST(LightningArcs, ShapesFollowTheArcAndItsAge) {
     older.age = 1;
     EXPECT_NE(drawn(arc_world({older})), one);
     auto reseeded = arc(50, 50, 150, 120);
-    reseeded.seed = 78;
+    reseeded.seed += 1;
     EXPECT_NE(drawn(arc_world({reseeded})), one);
 }
 

@@ -51,19 +51,21 @@ std::array<std::uint8_t, 768> sample_game_palette() {
     return p;
 }
 
+simulation::LightningArc lightning_arc(std::int32_t x, std::int32_t y, std::int32_t to_x, std::int32_t to_y,
+                                       std::uint32_t age, std::uint32_t seed, std::uint32_t lifetime) {
+    simulation::LightningArc arc;
+    arc.x = x;
+    arc.y = y;
+    arc.to_x = to_x;
+    arc.to_y = to_y;
+    arc.lifetime = lifetime;
+    arc.age = age;
+    arc.seed = seed;
+    return arc;
+}
+
 std::vector<simulation::LightningArc> sample_arcs() {
-    const auto arc = [](std::int32_t x, std::int32_t y, std::int32_t to_x, std::int32_t to_y, std::uint32_t age) {
-        simulation::LightningArc a;
-        a.x = x;
-        a.y = y;
-        a.to_x = to_x;
-        a.to_y = to_y;
-        a.lifetime = 6;
-        a.age = age;
-        a.seed = 4242;
-        return a;
-    };
-    return {arc(30, 40, 60, 60, 0), arc(40, 150, 140, 110, 1), arc(170, 20, 300, 190, 2)};
+    return {lightning_arc(30, 40, 60, 60, 0), lightning_arc(40, 150, 140, 110, 1), lightning_arc(170, 20, 300, 190, 2)};
 }
 
 }  // namespace test_support

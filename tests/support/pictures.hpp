@@ -25,7 +25,11 @@ assets::Sprite ground_picture(std::size_t width, std::size_t height, std::uint8_
 // fonts.
 std::array<std::uint8_t, 768> sample_game_palette();
 
-// Three lightning arcs of a lifetime of 6: short (30, 40)-(60, 60) at age 0,
+// An arc between two fixed points.
+simulation::LightningArc lightning_arc(std::int32_t x, std::int32_t y, std::int32_t to_x, std::int32_t to_y,
+                                       std::uint32_t age = 0, std::uint32_t seed = 4242, std::uint32_t lifetime = 6);
+
+// Three lightning arcs of a lifetime of 6 and seed 4242: short (30, 40)-(60, 60) at age 0,
 // middle (40, 150)-(140, 110) at age 1, long (170, 20)-(300, 190) at age 2.
 std::vector<simulation::LightningArc> sample_arcs();
 
