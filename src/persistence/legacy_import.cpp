@@ -4,14 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include <fmt/format.h>
-
 #include "assets/fields.hpp"
 #include "content/registry.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "persistence/bounded_read.hpp"
-#include "persistence/legacy_items.hpp"
+#include "persistence/game_content.hpp"
 #include "persistence/legacy_save.hpp"
 #include "persistence/pilot.hpp"
 #include "persistence/ship_rules.hpp"
@@ -86,10 +84,6 @@ void check_campaign(const Header& header, std::size_t records) {
     if (header.training > 1 || header.training_completed > 1) throw core::Error("invalid legacy training flags");
 }
 
-std::string game_mission(std::uint32_t sector, std::uint32_t wave) {
-    return fmt::format("base:sector_{}_wave_{}", sector, wave);
-}
-
 // Reads the item records into the pilot; the super-shield modules come back
 // as their charges in file order, with the position of the equipped one.
 struct Modules {
@@ -154,7 +148,7 @@ Pilot Pilot::import_legacy_bytes(std::span<const std::uint8_t> bytes, const cont
     pilot.callsign = header.callsign;
     pilot.credits = header.credits;
     pilot.difficulty = progress.difficulties[progress.sector];
-    pilot.mission = content::ContentId(game_mission(progress.sector + 1, progress.waves[progress.sector] + 1));
+    pilot.mission = game_mission_id(progress.sector + 1, progress.waves[progress.sector] + 1);
     pilot.inventory.clear();
     pilot.legacy_progress = progress;
 
@@ -167,7 +161,7 @@ Pilot Pilot::import_legacy_bytes(std::span<const std::uint8_t> bytes, const cont
     }
     for (std::uint32_t sector = 1; sector <= progress.waves.size(); ++sector) {
         for (std::uint32_t wave = 1; wave <= progress.waves[sector - 1]; ++wave) {
-            pilot.completed.emplace_back(game_mission(sector, wave));
+            pilot.completed.push_back(game_mission_id(sector, wave));
         }
     }
     pilot.validate(registry, {});

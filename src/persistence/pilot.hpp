@@ -40,8 +40,8 @@ struct LegacyProgress {
     static constexpr std::size_t sectors = 3;
 
     std::int32_t portrait = 0;
-    std::uint32_t sector = 0;                           // 0..2
-    std::array<std::uint32_t, sectors> waves{};         // waves completed per sector, 0..8
+    std::uint32_t sector = 0;                               // 0..2
+    std::array<std::uint32_t, sectors> waves{};             // waves completed per sector, 0..8
     std::array<std::uint32_t, sectors + 1> difficulties{};  // per sector, 0..3; the fourth is only carried
     bool training = false;
     bool training_completed = false;

@@ -3,14 +3,10 @@
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <variant>
-
-#include <fmt/format.h>
 
 #include "content/registry.hpp"
 #include "core/error.hpp"
-#include "core/parse_int.hpp"
-#include "persistence/legacy_items.hpp"
+#include "persistence/game_content.hpp"
 #include "persistence/pilot.hpp"
 #include "persistence/ship_rules.hpp"
 
@@ -18,10 +14,6 @@ namespace persistence {
 
 namespace {
 
-constexpr std::string_view game_mission_prefix = "base:sector_";
-constexpr std::string_view game_mission_wave = "_wave_";
-constexpr std::uint32_t sector_count = LegacyProgress::sectors;
-constexpr std::uint32_t waves_per_sector = 9;
 constexpr std::uint32_t training_waves = 4;
 constexpr std::uint32_t training = 0;
 constexpr std::uint32_t highest_difficulty = 3;
@@ -29,31 +21,6 @@ constexpr std::uint32_t highest_difficulty = 3;
 // What a pilot keeps after training: fresh credits and the basic ship.
 constexpr std::uint32_t post_training_credits = 10000;
 constexpr std::uint32_t post_training_energy = 75;
-
-struct GameMission {
-    std::uint32_t sector = 0;  // 1..3
-    std::uint32_t wave = 0;    // 1..9
-};
-
-std::optional<std::uint32_t> parse_number(std::string_view text) {
-    const auto parsed = core::try_parse_int<std::uint32_t>(text);
-    if (const auto* number = std::get_if<std::uint32_t>(&parsed)) return *number;
-    return std::nullopt;
-}
-
-// "base:sector_{S}_wave_{W}" with S in 1..3 and W in 1..9.
-std::optional<GameMission> game_mission_of(std::string_view id) {
-    if (!id.starts_with(game_mission_prefix)) return std::nullopt;
-    const std::string_view rest = id.substr(game_mission_prefix.size());
-    const auto split = rest.find(game_mission_wave);
-    if (split == std::string_view::npos) return std::nullopt;
-    const auto sector = parse_number(rest.substr(0, split));
-    const auto wave = parse_number(rest.substr(split + game_mission_wave.size()));
-    if (!sector || !wave || *sector < 1 || *sector > sector_count || *wave < 1 || *wave > waves_per_sector) {
-        return std::nullopt;
-    }
-    return GameMission{*sector, *wave};
-}
 
 // Training ends once: the pilot starts the campaign with the basic ship and
 // fresh credits, keeping only what content that is not active owns.
@@ -81,7 +48,7 @@ void advance_game_campaign(Pilot& pilot, GameMission won, const content::Registr
     const std::size_t s = won.sector - 1;
 
     progress.difficulties[s] = entry_difficulty;
-    const std::uint32_t last_wave = entry_difficulty == training ? training_waves : waves_per_sector;
+    const std::uint32_t last_wave = entry_difficulty == training ? training_waves : game_waves_per_sector;
     std::uint32_t next_sector = 0;
     if (won.wave < last_wave) {
         progress.sector = static_cast<std::uint32_t>(s);
@@ -96,13 +63,12 @@ void advance_game_campaign(Pilot& pilot, GameMission won, const content::Registr
             progress.waves.fill(0);
             next_sector = 0;
         } else {
-            next_sector = won.sector % sector_count;
+            next_sector = won.sector % game_sectors;
         }
         progress.sector = next_sector;
         pilot.difficulty = progress.difficulties[next_sector];
     }
-    pilot.mission = content::ContentId(
-        fmt::format("{}{}{}{}", game_mission_prefix, next_sector + 1, game_mission_wave, progress.waves[next_sector] + 1));
+    pilot.mission = game_mission_id(next_sector + 1, progress.waves[next_sector] + 1);
     pilot.legacy_progress = progress;
 }
 
@@ -127,13 +93,13 @@ struct DemoItem {
     std::uint32_t count;
 };
 constexpr std::size_t demo_items_per_sector = 6;
-constexpr std::array<std::array<DemoItem, demo_items_per_sector>, sector_count> demo_loadouts{{
+constexpr std::array<std::array<DemoItem, demo_items_per_sector>, game_sectors> demo_loadouts{{
     {{{2, 1}, {11, 1}, {4, 1}, {7, 1}, {5, 1}, {14, 1}}},
     {{{11, 4}, {15, 100}, {1, 1}, {2, 1}, {5, 1}, {8, 1}}},
     {{{11, 4}, {15, 100}, {1, 1}, {2, 1}, {13, 1}, {8, 1}}},
 }};
-constexpr std::array<std::uint32_t, sector_count> demo_bonus_credits{0, 327683, 876543};
-constexpr std::array<std::uint32_t, sector_count> demo_selected_object{5, 8, 8};
+constexpr std::array<std::uint32_t, game_sectors> demo_bonus_credits{0, 327683, 876543};
+constexpr std::array<std::uint32_t, game_sectors> demo_selected_object{5, 8, 8};
 constexpr std::uint32_t demo_credits = 10000;
 const content::ContentId demo_detector{"base:detect"};
 
@@ -145,7 +111,7 @@ void Pilot::advance_mission(const content::Registry& registry) {
     const content::MissionDef& won = found->second;
     if (std::ranges::find(completed, mission) == completed.end()) completed.push_back(mission);
 
-    const auto game = game_mission_of(mission.str());
+    const auto game = parse_game_mission_id(mission.str());
     if (game && won.legacy_map) {
         advance_game_campaign(*this, *game, registry);
     } else {
@@ -169,7 +135,7 @@ Pilot Pilot::demo(std::uint32_t sector, const content::Registry& registry) {
     pilot.credits = demo_credits;
     pilot.difficulty = highest_difficulty;
     pilot.inventory.insert_or_assign(demo_detector, 1);
-    if (sector >= sector_count) throw core::Error("invalid demo sector");
+    if (sector >= game_sectors) throw core::Error("invalid demo sector");
     for (const DemoItem& entry : demo_loadouts[sector]) {
         const content::ItemDef* item = item_with_legacy_number(registry, entry.object);
         if (item == nullptr) throw core::Error("missing demo item");

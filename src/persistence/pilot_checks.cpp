@@ -67,8 +67,9 @@ std::string SaveMismatch::message() const {
             return fmt::format("saved item {} is unavailable; it will remain in the pilot", m.item);
         }
         std::string operator()(const QuantityOverCapacity& m) const {
-            return fmt::format("Item {}: saved quantity {} exceeds current capacity {}; saved quantity will be retained",
-                               m.item, m.saved, m.capacity);
+            return fmt::format(
+                "Item {}: saved quantity {} exceeds current capacity {}; saved quantity will be retained", m.item,
+                m.saved, m.capacity);
         }
         std::string operator()(const ReserveOverCapacity& m) const {
             return fmt::format(

@@ -19,7 +19,10 @@ const content::ItemDef& shop_item_of(const content::Registry& registry, const co
     return found->second;
 }
 
-std::uint32_t add_credits(std::uint32_t credits, std::uint32_t refund) { return simulation::saturating_add(credits, refund); }
+// Every refund saturates.
+std::uint32_t add_credits(std::uint32_t credits, std::uint32_t refund) {
+    return simulation::saturating_add(credits, refund);
+}
 
 [[noreturn]] void refuse_not_owned() { throw core::Error("item is not owned"); }
 

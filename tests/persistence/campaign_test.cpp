@@ -13,16 +13,8 @@ namespace {
 using persistence::LegacyProgress;
 using persistence::Pilot;
 using pilot_test::game_mission;
+using pilot_test::error_of;
 using pilot_test::id;
-
-std::string error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const core::Error& error) {
-        return error.what();
-    }
-    return "";
-}
 
 // The game's campaign beside two mod campaigns, m:main (m:one, m:two,
 // m:three) and m:a_side (m:three, m:two), whose id comes first; m:jump

@@ -25,20 +25,14 @@ constexpr std::int32_t energy = 16;
 constexpr std::int32_t super_shield = 15;
 
 std::string import_error(const Bytes& bytes, const content::Registry& registry) {
-    try {
-        Pilot::import_legacy_bytes(bytes, registry);
-    } catch (const core::Error& error) {
-        return error.what();
-    }
-    return "";
+    return pilot_test::error_of([&] { Pilot::import_legacy_bytes(bytes, registry); });
 }
 
 TEST(LegacyDescramble, RunningKeyStartsAtTheSecondLetterAndChainsScrambledBytes) {
     // (0 - 'E' - initial), (0 - 'L' - 0), (0xFF - 'D' - 0)
     const std::vector<std::uint8_t> scrambled{0x00, 0x00, 0xFF};
-    EXPECT_EQ(persistence::decrypt(scrambled),
-              (std::vector<std::uint8_t>{static_cast<std::uint8_t>(0x100 - 0x45 - persistence::legacy_save::initial_previous),
-                                         0xB4, 0xBB}));
+    const auto first = static_cast<std::uint8_t>(0x100 - 0x45 - persistence::legacy_save::initial_previous);
+    EXPECT_EQ(persistence::decrypt(scrambled), (std::vector<std::uint8_t>{first, 0xB4, 0xBB}));
     Bytes plain(300);
     for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 7);
     EXPECT_EQ(persistence::decrypt(test_support::scramble_legacy(plain)), plain);
@@ -212,14 +206,7 @@ TEST(LegacyImport, ReadsSaveFilesAndRefusesLongerOnesUnread) {
     const content::Registry registry = pilot_test::game_registry();
     const test_support::TempDir dir;
     const auto path = dir.path() / "CHAR0000.FIL";
-    const auto file_error = [&] {
-        try {
-            Pilot::import_legacy(path, registry);
-        } catch (const core::Error& error) {
-            return std::string(error.what());
-        }
-        return std::string();
-    };
+    const auto file_error = [&] { return pilot_test::error_of([&] { Pilot::import_legacy(path, registry); }); };
     EXPECT_EQ(file_error(), "No such file or directory");
 
     LegacySave save;

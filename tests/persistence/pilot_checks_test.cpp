@@ -21,17 +21,9 @@ namespace {
 using persistence::ModPins;
 using persistence::Pilot;
 using persistence::SaveMismatch;
+using pilot_test::error_of;
 using pilot_test::id;
 using pilot_test::pin;
-
-std::string error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const core::Error& error) {
-        return error.what();
-    }
-    return "";
-}
 
 // ---- Tolerant checks ------------------------------------------------------------
 

@@ -213,12 +213,7 @@ std::string with(const std::string& key, const std::string& value) {
 }
 
 std::string read_error(const std::string& text) {
-    try {
-        Pilot::from_json(text);
-    } catch (const core::Error& error) {
-        return error.what();
-    }
-    return "no error";
+    return pilot_test::error_of([&] { Pilot::from_json(text); });
 }
 
 TEST(PilotReader, OptionalKeysTakeTheirAbsentValues) {
@@ -272,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "`mods`, `script_state`, `script_rng`, `legacy_progress`"},
         Refusal{object_of(default_entries()).insert(1, R"("credits":1,)"), "duplicate field `credits`"},
         Refusal{object_of(default_entries()) + " x", "trailing characters"},
-        Refusal{R"([1,"Pilot","MORVAY",0,2,{},[],0,null,[],"m:a",[],{}])", "invalid type: sequence, expected struct Pilot"},
+        Refusal{R"([1,"Pilot","MORVAY",0,2,{},[],0,null,[],"m:a",[],{}])",
+                "invalid type: sequence, expected struct Pilot"},
         Refusal{with("credits", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
         Refusal{with("difficulty", "-1"), "invalid value: integer `-1`, expected u32"},
         Refusal{with("credits", "1.0"), "invalid type: floating point `1.0`, expected u32"},
@@ -317,12 +313,7 @@ TEST(PilotFileRead, RefusesWhatCannotBeAPilotBeforeReadingIt) {
     const test_support::TempDir dir;
     const content::Registry registry = pilot_test::game_registry();
     const auto error_of = [&](const std::filesystem::path& path) {
-        try {
-            Pilot::inspect_load(path, registry, {});
-        } catch (const core::Error& error) {
-            return std::string(error.what());
-        }
-        return std::string("no error");
+        return pilot_test::error_of([&] { Pilot::inspect_load(path, registry, {}); });
     };
 
     EXPECT_EQ(error_of(dir.path() / "absent.json"), "No such file or directory");

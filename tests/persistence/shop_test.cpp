@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/error.hpp"
 #include "persistence/pilot.hpp"
 #include "pilot_fixture.hpp"
 
@@ -264,12 +263,9 @@ TEST(SupplyRoom, BuysAndSellsByTheShopRules) {
         Pilot expected = pilot;
         if (test.after) test.after(expected);
 
-        std::string error;
-        try {
+        const std::string error = pilot_test::error_of([&] {
             test.action == Action::Buy ? pilot.buy(id(test.item), registry) : pilot.sell(id(test.item), registry);
-        } catch (const core::Error& e) {
-            error = e.what();
-        }
+        });
         EXPECT_EQ(error, test.error) << test.name;
         EXPECT_EQ(pilot, expected) << test.name;  // a refusal changes nothing
     }
