@@ -4,6 +4,7 @@
 #include "assets/catalog.hpp"
 #include "assets/enemy_library.hpp"
 #include "assets/level.hpp"
+#include "assets/palette.hpp"
 #include "assets/png.hpp"
 #include "assets/sprite.hpp"
 #include "support/game_data.hpp"
@@ -51,6 +52,48 @@ void PngMapping256(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 256 * 256));
 }
 BENCHMARK(PngMapping256)->Arg(16)->Arg(4096)->Arg(65536);
+
+// The worst picture for palette mapping: 2048 x 2048 pixels of distinct
+// colours (red and green from the low bits of x and y, blue from their high
+// bits), as an RGB PNG of a few dozen kilobytes.
+test_support::PngImage distinct_colours_2048() {
+    test_support::PngImage png;
+    png.width = 2048;
+    png.height = 2048;
+    png.color_type = 2;
+    png.data.reserve(std::size_t{2048} * 2048 * 3);
+    for (std::uint32_t y = 0; y < 2048; ++y) {
+        for (std::uint32_t x = 0; x < 2048; ++x) {
+            png.data.push_back(static_cast<std::uint8_t>(x));
+            png.data.push_back(static_cast<std::uint8_t>(y));
+            png.data.push_back(static_cast<std::uint8_t>((x >> 8) | (y >> 8) << 3));
+        }
+    }
+    return png;
+}
+
+// The game palette of the synthetic game data.
+assets::Palette game_palette() { return assets::decode_palette(test_support::GamePalette().bytes()); }
+
+void PngMappingDistinct2048(benchmark::State& state) {
+    const auto image = assets::decode_png(distinct_colours_2048().bytes());
+    const auto palette = game_palette();
+    for (auto _ : state) benchmark::DoNotOptimize(assets::Sprite::from_rgba(image, palette));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 2048 * 2048));
+}
+BENCHMARK(PngMappingDistinct2048)->Unit(benchmark::kMillisecond);
+
+// The same picture from its file: decoding and mapping.
+void PngFileDistinct2048(benchmark::State& state) {
+    const test_support::TempDir dir;
+    const auto path = dir.path() / "distinct.png";
+    const auto bytes = distinct_colours_2048().bytes();
+    test_support::write_file(path, bytes);
+    const auto palette = game_palette();
+    for (auto _ : state) benchmark::DoNotOptimize(assets::Sprite::png(path, palette));
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(PngFileDistinct2048)->Unit(benchmark::kMillisecond);
 
 void PngDecode256(benchmark::State& state) {
     const auto png = test_support::solid_png(256, 256, {10, 20, 30, 255});
