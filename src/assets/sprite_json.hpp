@@ -14,7 +14,8 @@ std::string sprite_to_json(const Sprite& sprite);
 
 // Reads an object (keys in any order, each required once, other keys skipped
 // with their values) or an array of exactly width, height and pixels; only
-// whitespace may follow. The three fields are not checked against each other.
+// whitespace may follow. Unless the pixels number width x height, fails
+// with "sprite of {w}x{h} holds {n} pixels" at the end of the value.
 Sprite sprite_from_json(std::string_view text);
 
 }  // namespace assets
