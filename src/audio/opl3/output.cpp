@@ -17,6 +17,9 @@ constexpr std::array<std::uint8_t, channel_count> first_slot = {0,  1,  2,  6,  
 Chip::Chip(std::uint32_t output_rate) {
     // The product wraps in 32 bits like the rest of the chip's arithmetic; a
     // zero ratio would stall the resampler, so it is refused.
+    // Deliberate: the ratio is truncated (908 at 44100 Hz, not 908.3), so
+    // every output frame advances slightly too far and music plays about
+    // 0.035 % sharp.
     const std::uint32_t steps = (output_rate * 1024u) / native_rate;
     if (steps == 0) {
         throw core::Error::format("FM chip output rate {} Hz gives no resampling step", output_rate);
