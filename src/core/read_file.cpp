@@ -17,21 +17,11 @@ std::string system_message(int error_number) {
     return std::error_code(error_number, std::system_category()).message();
 }
 
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void fail_errno() { throw Error(system_message(errno)); }
 
@@ -39,7 +29,7 @@ private:
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
                                     const std::function<void(std::uint64_t)>& check_size, std::uint64_t max_bytes) {
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) fail_errno();
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) fail_errno();

@@ -15,6 +15,19 @@ namespace core {
 // The operating system's text for an errno value.
 std::string system_message(int error_number);
 
+// Owns an open file descriptor (negative: none) and closes it.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // Reads the whole file. `check_size`, when given, sees the size the file
 // reports once it is open and before any byte is read or allocated; it may
 // throw to refuse the file. No more than `max_bytes` are read: a caller that

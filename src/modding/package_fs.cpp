@@ -27,20 +27,6 @@ Kind kind_of(mode_t mode) {
 
 std::uint64_t size_of(const struct stat& info) { return info.st_size < 0 ? 0 : static_cast<std::uint64_t>(info.st_size); }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 class DirectoryStream {
 public:
     explicit DirectoryStream(DIR* dir) : dir_(dir) {}
@@ -88,7 +74,7 @@ Listing list_directory(const std::filesystem::path& directory) {
 ReadResult read_regular_file(const std::filesystem::path& path, std::uint64_t limit,
                              std::vector<std::uint8_t>& buffer, std::size_t& count) {
     count = 0;
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const core::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ELOOP) return ReadResult::NotRegular;  // the last component became a link
         fail_errno();

@@ -11,7 +11,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using package_test::failure_of;
 using package_test::kNoFile;
 using test_support::ModPackage;
 using test_support::mod_manifest;

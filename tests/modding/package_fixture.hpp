@@ -3,24 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "core/error.hpp"
 #include "core/read_file.hpp"
+#include "support/failure.hpp"
 #include "support/game_data.hpp"
 #include "support/mod_package.hpp"
 
 // Shared by the package, manifest and discovery tests.
 namespace package_test {
-
-// The text of the core::Error that `body` throws, or "ok" when it returns.
-template <typename Body>
-std::string failure_of(Body&& body) {
-    try {
-        body();
-    } catch (const core::Error& error) {
-        return error.what();
-    }
-    return "ok";
-}
 
 inline const std::string kNoFile = core::system_message(ENOENT);
 

@@ -14,7 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using package_test::failure_of;
 using package_test::kHelloManifest;
 using package_test::kNoFile;
 using test_support::ModPackage;
@@ -86,6 +85,16 @@ struct LimitCase {
     std::string expected;
 };
 
+// Each case builds on a fresh hello package, then loads it.
+void expect_loads(const std::vector<LimitCase>& cases) {
+    for (const auto& c : cases) {
+        TempDir dir;
+        auto package = hello(dir.path() / "p");
+        c.build(package);
+        EXPECT_EQ(failure_of([&] { modding::load_package(package.folder()); }), c.expected) << c.name;
+    }
+}
+
 std::string nested(int levels) {
     std::string path;
     for (int i = 1; i <= levels; ++i) path += "d" + std::to_string(i) + "/";
@@ -117,12 +126,7 @@ TEST(PackageWalk, Limits) {
          },
          "mod package exceeds 256 MiB"},
     };
-    for (const auto& c : cases) {
-        TempDir dir;
-        auto package = hello(dir.path() / "p");
-        c.build(package);
-        EXPECT_EQ(failure_of([&] { modding::load_package(package.folder()); }), c.expected) << c.name;
-    }
+    expect_loads(cases);
 }
 
 TEST(PackageWalk, TenThousandFilesWithManifestAndContentCounted) {
@@ -152,12 +156,7 @@ TEST(PackageWalk, NamesAndLinks) {
         {"dangling link", [](ModPackage& p) { p.link("gone", "nowhere"); }, "mod packages may not contain symlinks"},
         {"plain unicode names", [](ModPackage& p) { p.file("s\xc3\xb8nd/\xe2\x98\x83.wav", "x"); }, "ok"},
     };
-    for (const auto& c : cases) {
-        TempDir dir;
-        auto package = hello(dir.path() / "p");
-        c.build(package);
-        EXPECT_EQ(failure_of([&] { modding::load_package(package.folder()); }), c.expected) << c.name;
-    }
+    expect_loads(cases);
 }
 
 TEST(PackageLoad, FolderMustBeARealDirectory) {
