@@ -36,6 +36,12 @@ bool within(const std::filesystem::path& root, const std::filesystem::path& cand
     return true;
 }
 
+void require_lexically_contained(std::string_view relative) {
+    if (!lexically_contained(relative)) {
+        throw core::Error::format("asset path must stay inside its root: {}", relative);
+    }
+}
+
 }  // namespace
 
 bool lexically_contained(std::string_view relative) {
@@ -49,19 +55,26 @@ bool lexically_contained(std::string_view relative) {
     return std::none_of(parts.begin(), parts.end(), [](std::string_view part) { return part == ".."; });
 }
 
-std::filesystem::path contained(const std::filesystem::path& root, std::string_view relative) {
-    if (!lexically_contained(relative)) {
-        throw core::Error::format("asset path must stay inside its root: {}", relative);
-    }
+std::filesystem::path canonical_root(const std::filesystem::path& root) {
     std::error_code ec;
-    const auto canonical_root = std::filesystem::canonical(root, ec);
+    auto canonical = std::filesystem::canonical(root, ec);
     if (ec) throw core::Error(ec.message()).context("asset root does not exist");
+    return canonical;
+}
 
+std::filesystem::path contained(const std::filesystem::path& root, std::string_view relative) {
+    require_lexically_contained(relative);
+    return contained_in(canonical_root(root), relative);
+}
+
+std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative) {
+    require_lexically_contained(relative);
     auto joined = canonical_root;
     for (std::string_view part : raw_components(relative)) {
         if (part.empty() || part == ".") continue;  // doubled separators and inner "." are harmless
         joined /= std::filesystem::path(std::string(part));
     }
+    std::error_code ec;
     auto resolved = std::filesystem::canonical(joined, ec);
     if (ec) throw core::Error(ec.message()).context(fmt::format("missing asset {}", relative));
     if (!within(canonical_root, resolved)) throw core::Error("asset symlink escapes its root");

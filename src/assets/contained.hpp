@@ -23,4 +23,12 @@ bool lexically_contained(std::string_view relative);
 //   "asset symlink escapes its root" when links lead outside the root.
 std::filesystem::path contained(const std::filesystem::path& root, std::string_view relative);
 
+// The canonical form of a root: the system error with context "asset root
+// does not exist" when it cannot be resolved.
+std::filesystem::path canonical_root(const std::filesystem::path& root);
+
+// As `contained`, under a root already made canonical by canonical_root: the
+// cheaper form for resolving many paths under one root.
+std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative);
+
 }  // namespace assets

@@ -47,10 +47,9 @@ std::array<std::uint8_t, derived_header_bytes> derived_header(const core::Sha256
 
 std::vector<std::uint8_t> encode_derived_file(const core::Sha256Digest& key, const assets::RgbaImage& image) {
     const auto header = derived_header(key, image);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(header.size() + image.pixels.size());
-    bytes.insert(bytes.end(), header.begin(), header.end());
-    bytes.insert(bytes.end(), image.pixels.begin(), image.pixels.end());
+    std::vector<std::uint8_t> bytes(header.size() + image.pixels.size());
+    std::copy(header.begin(), header.end(), bytes.begin());
+    std::copy(image.pixels.begin(), image.pixels.end(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size()));
     return bytes;
 }
 

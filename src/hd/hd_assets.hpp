@@ -190,6 +190,8 @@ public:
     std::uint64_t retained_picture_bytes = 0;  // retained game pictures
 
 private:
+    Replacement read_frame(const assets::Catalog& catalog, const std::filesystem::path& canonical_pack_dir,
+                           std::uint32_t asset, const Frame& frame);
     void try_write_disk_cache(const FrameKey& key, const assets::RgbaImage& image);
     // Lists the cache folder and deletes the oldest cache files until
     // `needed` more bytes fit beside the total (without `existing`, the

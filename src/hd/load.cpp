@@ -11,8 +11,8 @@ namespace hd {
 
 namespace {
 
-Manifest read_pack_manifest(const std::filesystem::path& pack_dir) {
-    const auto path = assets::contained(pack_dir, manifest_file_name);
+Manifest read_pack_manifest(const std::filesystem::path& canonical_pack_dir) {
+    const auto path = assets::contained_in(canonical_pack_dir, manifest_file_name);
     if (file_metadata(path).size > max_manifest_bytes) throw core::Error("HD metadata exceeds 8 MiB");
     const auto bytes = bounded_read(path, max_manifest_bytes);
     return parse_pack(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -49,9 +49,12 @@ HdAssets HdAssets::load_lazy(const std::filesystem::path& pack_dir, const assets
     pack.pack_dir = pack_dir;
     pack.cache_dir = std::move(cache_dir);
 
+    // Every path of the pack resolves under the folder made canonical once.
+    std::filesystem::path canonical_pack_dir;
     Manifest manifest;
     try {
-        manifest = read_pack_manifest(pack_dir);
+        canonical_pack_dir = assets::canonical_root(pack_dir);
+        manifest = read_pack_manifest(canonical_pack_dir);
     } catch (const core::Error& error) {
         pack.replacements.clear();
         pack.warnings.assign(1, fmt::format("HD pack {}: {}", pack_dir.string(), error.what()));
@@ -63,7 +66,7 @@ HdAssets HdAssets::load_lazy(const std::filesystem::path& pack_dir, const assets
             // The pack rules have ruled out an overflow.
             const std::uint32_t asset = sequence.base_asset + frame.frame;
             try {
-                pack.replacements.insert_or_assign(asset, pack.read(catalog, asset, frame));
+                pack.replacements.insert_or_assign(asset, pack.read_frame(catalog, canonical_pack_dir, asset, frame));
             } catch (const core::Error& error) {
                 ++pack.load_rejections;
                 pack.warnings.push_back(fmt::format("HD {} frame {} ({:05x}): {}; using original", sequence.name,
@@ -79,11 +82,15 @@ HdAssets HdAssets::load_lazy(const std::filesystem::path& pack_dir, const assets
 }
 
 Replacement HdAssets::read(const assets::Catalog& catalog, std::uint32_t asset, const Frame& frame) {
+    return read_frame(catalog, assets::canonical_root(pack_dir), asset, frame);
+}
+
+Replacement HdAssets::read_frame(const assets::Catalog& catalog, const std::filesystem::path& canonical_pack_dir,
+                                 std::uint32_t asset, const Frame& frame) {
     const auto entry = catalog.read(asset);
     assets::Sprite picture = assets::Sprite::decode(entry);
     check_frame(frame, picture, entry);
-
-    const auto png_path = assets::contained(pack_dir, frame.file);
+    const auto png_path = assets::contained_in(canonical_pack_dir, frame.file);
     if (file_metadata(png_path).size > max_png_bytes) throw core::Error("HD PNG exceeds 32 MiB");
 
     Replacement replacement;
