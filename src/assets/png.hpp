@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/rgba_image.hpp"
 
 namespace assets {
 
@@ -15,14 +16,8 @@ inline constexpr std::uint32_t png_max_side = 4096;
 inline constexpr std::size_t png_max_alloc = 67108864;
 inline constexpr std::uint64_t png_max_pixels = 4194304;
 
-// 8-bit RGBA, rows from the top.
-struct RgbaImage {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 4
-
-    friend bool operator==(const RgbaImage&, const RgbaImage&) = default;
-};
+// 8-bit RGBA, rows from the top; the same image type as the resampler's.
+using RgbaImage = core::RgbaImage;
 
 // Decodes a PNG file (already confined by the caller) to RGBA. The format is
 // chosen by the extension alone ("png" in any case, else "mod artwork must be

@@ -8,10 +8,11 @@
 
 #include "assets/palette.hpp"
 #include "core/error.hpp"
+#include "core/rgba_image.hpp"
 
 namespace assets {
 
-struct RgbaImage;
+using RgbaImage = core::RgbaImage;
 
 // The pixel value of a transparent pixel; 0 to 255 are palette indices.
 inline constexpr std::uint16_t transparent = 256;
