@@ -7,13 +7,13 @@
 #include "core/error.hpp"
 #include "persistence/pilot.hpp"
 #include "pilot_fixture.hpp"
+#include "support/failure.hpp"
 
 namespace {
 
 using persistence::LegacyProgress;
 using persistence::Pilot;
 using pilot_test::game_mission;
-using pilot_test::error_of;
 using pilot_test::id;
 
 // The game's campaign beside two mod campaigns, m:main (m:one, m:two,
@@ -197,7 +197,7 @@ TEST(CampaignComplete, RefusesAnUnknownMissionUnchanged) {
     Pilot pilot = Pilot::make_default();
     pilot.mission = id("gone:mission");
     const Pilot before = pilot;
-    EXPECT_EQ(error_of([&] { pilot.complete_mission(registry); }), "completed mission is unavailable");
+    EXPECT_EQ(failure_of([&] { pilot.complete_mission(registry); }), "completed mission is unavailable");
     EXPECT_EQ(pilot, before);
 }
 
@@ -211,7 +211,7 @@ TEST(CampaignComplete, StrictFormChecksContentAgainstTheOwnPins) {
 
     pilot.inventory[id("gone:gun")] = 1;
     Pilot tolerant = pilot;
-    EXPECT_EQ(error_of([&] { pilot.complete_mission(registry); }),
+    EXPECT_EQ(failure_of([&] { pilot.complete_mission(registry); }),
               "saved item gone:gun is unavailable; it will remain in the pilot");
     const std::vector won{id("m:one"), id("m:two")};
     EXPECT_EQ(pilot.completed, won);  // advanced before the check failed
@@ -219,7 +219,7 @@ TEST(CampaignComplete, StrictFormChecksContentAgainstTheOwnPins) {
     EXPECT_EQ(tolerant.completed, won);
 
     tolerant.shield_recharge_ticks = 97;
-    EXPECT_EQ(error_of([&] { tolerant.complete_mission_tolerant(registry); }), "invalid pilot difficulty/inventory");
+    EXPECT_EQ(failure_of([&] { tolerant.complete_mission_tolerant(registry); }), "invalid pilot difficulty/inventory");
 }
 
 // ---- Demo pilot -----------------------------------------------------------------
@@ -270,8 +270,8 @@ TEST(DemoPilot, FindsItemsByObjectNumberGameContentFirst) {
     registry.items.erase(id("base:turret"));
     EXPECT_EQ(Pilot::demo(0, registry).selected, id("aaa:turret"));
     registry.items.erase(id("aaa:turret"));
-    EXPECT_EQ(error_of([&] { Pilot::demo(0, registry); }), "missing demo item");
-    EXPECT_EQ(error_of([&] { Pilot::demo(3, registry); }), "invalid demo sector");
+    EXPECT_EQ(failure_of([&] { Pilot::demo(0, registry); }), "missing demo item");
+    EXPECT_EQ(failure_of([&] { Pilot::demo(3, registry); }), "invalid demo sector");
 }
 
 }  // namespace

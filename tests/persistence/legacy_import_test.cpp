@@ -8,6 +8,7 @@
 #include "persistence/legacy_save.hpp"
 #include "persistence/pilot.hpp"
 #include "pilot_fixture.hpp"
+#include "support/failure.hpp"
 #include "support/game_data.hpp"
 #include "support/legacy_save.hpp"
 
@@ -25,7 +26,7 @@ constexpr std::int32_t energy = 16;
 constexpr std::int32_t super_shield = 15;
 
 std::string import_error(const Bytes& bytes, const content::Registry& registry) {
-    return pilot_test::error_of([&] { Pilot::import_legacy_bytes(bytes, registry); });
+    return failure_of([&] { Pilot::import_legacy_bytes(bytes, registry); });
 }
 
 TEST(LegacyDescramble, RunningKeyStartsAtTheSecondLetterAndChainsScrambledBytes) {
@@ -206,7 +207,7 @@ TEST(LegacyImport, ReadsSaveFilesAndRefusesLongerOnesUnread) {
     const content::Registry registry = pilot_test::game_registry();
     const test_support::TempDir dir;
     const auto path = dir.path() / "CHAR0000.FIL";
-    const auto file_error = [&] { return pilot_test::error_of([&] { Pilot::import_legacy(path, registry); }); };
+    const auto file_error = [&] { return failure_of([&] { Pilot::import_legacy(path, registry); }); };
     EXPECT_EQ(file_error(), "No such file or directory");
 
     LegacySave save;

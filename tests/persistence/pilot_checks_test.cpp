@@ -9,6 +9,7 @@
 #include "persistence/pilot.hpp"
 #include "persistence/pilot_load.hpp"
 #include "pilot_fixture.hpp"
+#include "support/failure.hpp"
 #include "support/bytes.hpp"
 #include "support/game_data.hpp"
 
@@ -21,7 +22,6 @@ namespace {
 using persistence::ModPins;
 using persistence::Pilot;
 using persistence::SaveMismatch;
-using pilot_test::error_of;
 using pilot_test::id;
 using pilot_test::pin;
 
@@ -30,7 +30,7 @@ using pilot_test::pin;
 struct TolerantCase {
     const char* name;
     std::function<void(Pilot&)> change;
-    std::string error;  // empty: passes
+    std::string error;  // "ok": passes
 };
 
 void fill_inventory(Pilot& pilot, std::size_t entries) {
@@ -40,7 +40,7 @@ void fill_inventory(Pilot& pilot, std::size_t entries) {
 }
 
 const std::vector<TolerantCase> tolerant_cases = {
-    {"default", [](Pilot&) {}, ""},
+    {"default", [](Pilot&) {}, "ok"},
     {"version 2 before anything else",
      [](Pilot& p) {
          p.version = 2;
@@ -53,16 +53,16 @@ const std::vector<TolerantCase> tolerant_cases = {
          fill_inventory(p, 15);
          p.super_shield_reserves = {1, 2, 3, 4, 5};
      },
-     ""},
+     "ok"},
     {"16 entries and 5 reserves",
      [](Pilot& p) {
          fill_inventory(p, 16);
          p.super_shield_reserves = {1, 2, 3, 4, 5};
      },
      "invalid pilot difficulty/inventory"},
-    {"recharge 96", [](Pilot& p) { p.shield_recharge_ticks = 96; }, ""},
+    {"recharge 96", [](Pilot& p) { p.shield_recharge_ticks = 96; }, "ok"},
     {"recharge 97", [](Pilot& p) { p.shield_recharge_ticks = 97; }, "invalid pilot difficulty/inventory"},
-    {"count 1000000", [](Pilot& p) { p.inventory[id("base:energy")] = 1000000; }, ""},
+    {"count 1000000", [](Pilot& p) { p.inventory[id("base:energy")] = 1000000; }, "ok"},
     {"count 1000001", [](Pilot& p) { p.inventory[id("base:energy")] = 1000001; },
      "saved inventory quantity exceeds API limit"},
     {"reserve 1000001",
@@ -78,7 +78,7 @@ const std::vector<TolerantCase> tolerant_cases = {
          p.inventory[id("base:super_shield")] = 0;
          p.super_shield_reserves = {100};
      },
-     ""},
+     "ok"},
     {"mission without a colon", [](Pilot& p) { p.mission = id("sector"); },
      "invalid saved mission ID: content IDs require namespace:name"},
     {"item id with upper case", [](Pilot& p) { p.inventory[id("base:Gun")] = 1; },
@@ -104,7 +104,7 @@ const std::vector<TolerantCase> tolerant_cases = {
     {"pin hash of 257 bytes", [](Pilot& p) { p.mods = {pin("a", "1", std::string(257, 'f'))}; },
      "invalid saved mod pin a"},
     {"pin hash of one character, id of 128 bytes",
-     [](Pilot& p) { p.mods = {pin(std::string(128, '-'), std::string(128, 'v'), "x")}; }, ""},
+     [](Pilot& p) { p.mods = {pin(std::string(128, '-'), std::string(128, 'v'), "x")}; }, "ok"},
     {"campaign sector 3",
      [](Pilot& p) { p.legacy_progress = persistence::LegacyProgress{.sector = 3}; },
      "invalid saved campaign progression"},
@@ -118,13 +118,13 @@ const std::vector<TolerantCase> tolerant_cases = {
      [](Pilot& p) {
          p.legacy_progress = persistence::LegacyProgress{-2147483647 - 1, 2, {8, 8, 8}, {3, 3, 3, 3}, true, true};
      },
-     ""},
+     "ok"},
     // {"k":"..."} is 8 bytes around the text.
-    {"script state of exactly 4 MiB", [](Pilot& p) { p.script_state["k"] = std::string(4194304 - 8, 'x'); }, ""},
+    {"script state of exactly 4 MiB", [](Pilot& p) { p.script_state["k"] = std::string(4194304 - 8, 'x'); }, "ok"},
     {"script state one byte over", [](Pilot& p) { p.script_state["k"] = std::string(4194304 - 7, 'x'); },
      "saved script state exceeds limit"},
     // {"...":{"seed":0}} is 15 bytes around the key.
-    {"script generators of exactly 4 MiB", [](Pilot& p) { p.script_rng[std::string(4194304 - 15, 'k')] = {}; }, ""},
+    {"script generators of exactly 4 MiB", [](Pilot& p) { p.script_rng[std::string(4194304 - 15, 'k')] = {}; }, "ok"},
     {"script generators one byte over", [](Pilot& p) { p.script_rng[std::string(4194304 - 14, 'k')] = {}; },
      "saved script RNG exceeds limit"},
 };
@@ -133,7 +133,7 @@ TEST(PilotValidateTolerant, ChecksInOrder) {
     for (const TolerantCase& test : tolerant_cases) {
         Pilot pilot = Pilot::make_default();
         test.change(pilot);
-        EXPECT_EQ(error_of([&] { pilot.validate_tolerant(); }), test.error) << test.name;
+        EXPECT_EQ(failure_of([&] { pilot.validate_tolerant(); }), test.error) << test.name;
     }
 }
 
@@ -272,14 +272,14 @@ TEST(PilotValidate, JoinsEveryDifferenceAfterTheTolerantChecks) {
     Pilot pilot = Pilot::make_default();
     pilot.mods = {pin("a")};
     pilot.mission = id("a:one");
-    EXPECT_EQ(error_of([&] { pilot.validate(registry, {}); }),
+    EXPECT_EQ(failure_of([&] { pilot.validate(registry, {}); }),
               "Save requires mod a 1.0.0; enable the matching mods in the Mods screen, or keep its saved content "
               "unavailable for now; Save mission a:one is unavailable; choose an available mission in the hangar");
     // The pilot's own pins leave only content to differ.
-    EXPECT_EQ(error_of([&] { pilot.validate(registry, pilot.mods); }),
+    EXPECT_EQ(failure_of([&] { pilot.validate(registry, pilot.mods); }),
               "Save mission a:one is unavailable; choose an available mission in the hangar");
     pilot.version = 0;
-    EXPECT_EQ(error_of([&] { pilot.validate(registry, {}); }), "unsupported save version 0");
+    EXPECT_EQ(failure_of([&] { pilot.validate(registry, {}); }), "unsupported save version 0");
 }
 
 TEST(PilotLoad, StrictLoadRefusesWhatInspectionReports) {
@@ -293,7 +293,7 @@ TEST(PilotLoad, StrictLoadRefusesWhatInspectionReports) {
     persistence::PilotLoad load = Pilot::inspect_load(path, registry, {pin("other")});
     EXPECT_EQ(load.compatibility.mismatches, (std::vector<SaveMismatch>{{SaveMismatch::MissingMod{pin("gone")}}}));
     EXPECT_EQ(std::move(load).confirm_load(), saved);
-    EXPECT_EQ(error_of([&] { Pilot::load(path, registry, {pin("other")}); }),
+    EXPECT_EQ(failure_of([&] { Pilot::load(path, registry, {pin("other")}); }),
               "Save requires mod gone 1.0.0; enable the matching mods in the Mods screen, or keep its saved content "
               "unavailable for now");
     EXPECT_EQ(Pilot::load(path, registry, {pin("gone")}), saved);
@@ -301,7 +301,7 @@ TEST(PilotLoad, StrictLoadRefusesWhatInspectionReports) {
     // The tolerant checks run on load; the report is never reached.
     saved.shield_recharge_ticks = 97;
     test_support::write_file(path, test_support::to_bytes(saved.to_json()));
-    EXPECT_EQ(error_of([&] { Pilot::inspect_load(path, registry, {}); }), "invalid pilot difficulty/inventory");
+    EXPECT_EQ(failure_of([&] { Pilot::inspect_load(path, registry, {}); }), "invalid pilot difficulty/inventory");
 }
 
 // ---- Runtime snapshot ---------------------------------------------------------------

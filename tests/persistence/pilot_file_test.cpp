@@ -14,6 +14,7 @@
 #include "persistence/pilot.hpp"
 #include "persistence/pilot_load.hpp"
 #include "pilot_fixture.hpp"
+#include "support/failure.hpp"
 #include "support/game_data.hpp"
 
 namespace {
@@ -213,7 +214,7 @@ std::string with(const std::string& key, const std::string& value) {
 }
 
 std::string read_error(const std::string& text) {
-    return pilot_test::error_of([&] { Pilot::from_json(text); });
+    return failure_of([&] { Pilot::from_json(text); });
 }
 
 TEST(PilotReader, OptionalKeysTakeTheirAbsentValues) {
@@ -313,7 +314,7 @@ TEST(PilotFileRead, RefusesWhatCannotBeAPilotBeforeReadingIt) {
     const test_support::TempDir dir;
     const content::Registry registry = pilot_test::game_registry();
     const auto error_of = [&](const std::filesystem::path& path) {
-        return pilot_test::error_of([&] { Pilot::inspect_load(path, registry, {}); });
+        return failure_of([&] { Pilot::inspect_load(path, registry, {}); });
     };
 
     EXPECT_EQ(error_of(dir.path() / "absent.json"), "No such file or directory");

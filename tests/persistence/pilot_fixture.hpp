@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "content/registry.hpp"
-#include "core/error.hpp"
 #include "legacy_tables/legacy_tables.hpp"
 #include "persistence/pilot.hpp"
 
@@ -51,17 +50,6 @@ inline content::Registry game_registry() {
         }
     }
     return registry;
-}
-
-// The text of the core::Error that `action` throws; empty when it returns.
-template <typename Action>
-std::string error_of(Action&& action) {
-    try {
-        action();
-    } catch (const core::Error& error) {
-        return error.what();
-    }
-    return "";
 }
 
 inline modding::ModPin pin(std::string id, std::string version = "1.0.0", std::string hash = std::string(64, 'a')) {

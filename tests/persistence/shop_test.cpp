@@ -6,6 +6,7 @@
 
 #include "persistence/pilot.hpp"
 #include "pilot_fixture.hpp"
+#include "support/failure.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct ShopCase {
     const char* item;
     std::function<void(Pilot&, content::Registry&)> before;
     std::function<void(Pilot&)> after;  // the change expected; empty when refused
-    std::string error;
+    std::string error;  // "ok": accepted
 };
 
 const content::ContentId shield = id("base:super_shield");
@@ -52,7 +53,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 0;
          p.inventory[id("base:turret")] = 1;
      },
-     ""},
+     "ok"},
     {"energy topped up to the cap at the full price", Action::Buy, "base:energy",
      [](Pilot& p, auto&) {
          p.credits = 10000;
@@ -62,7 +63,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 0;
          p.inventory[energy] = 100;
      },
-     ""},
+     "ok"},
     {"energy at the cap", Action::Buy, "base:energy", [](Pilot& p, auto&) { p.credits = 10000; }, nullptr,
      "item capacity reached"},
     {"capacity 0 never sells", Action::Buy, "base:turret",
@@ -81,7 +82,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 0;
          p.inventory[id("base:itembuy6")] = 4294967295;
      },
-     ""},
+     "ok"},
     {"a new item in the twentieth slot", Action::Buy, "base:turret",
      [](Pilot& p, auto&) {
          p.credits = 512850;
@@ -91,7 +92,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 0;
          p.inventory[id("base:turret")] = 1;
      },
-     ""},
+     "ok"},
     {"a new item with every slot used", Action::Buy, "base:turret",
      [](Pilot& p, auto&) {
          p.credits = 512850;
@@ -110,7 +111,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 0;
          p.inventory[energy] = 75;
      },
-     ""},
+     "ok"},
     {"the first super-shield module is equipped", Action::Buy, "base:super_shield",
      [](Pilot& p, content::Registry& r) {
          p.credits = 78500;
@@ -120,7 +121,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 0;
          p.inventory[shield] = 100;
      },
-     ""},
+     "ok"},
     {"a further module becomes a reserve", Action::Buy, "base:super_shield",
      [](Pilot& p, auto&) {
          p.credits = 78500;
@@ -131,7 +132,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 0;
          p.super_shield_reserves.push_back(100);
      },
-     ""},
+     "ok"},
     {"the sixth module, slots full too", Action::Buy, "base:super_shield",
      [](Pilot& p, auto&) {
          p.credits = 78500;
@@ -156,7 +157,7 @@ const std::vector<ShopCase> shop_cases = {
          p.inventory[energy] = 1;
          p.credits = 5000;
      },
-     ""},
+     "ok"},
     {"forward guns, even when not carried", Action::Sell, "base:forward_guns",
      [](Pilot& p, auto&) { p.inventory.clear(); }, nullptr, "essential ship equipment cannot be sold"},
     {"super shield not carried", Action::Sell, "base:super_shield", nullptr, nullptr, "item is not owned"},
@@ -173,14 +174,14 @@ const std::vector<ShopCase> shop_cases = {
          p.inventory[shield] = 40;
          p.super_shield_reserves = {100};
      },
-     ""},
+     "ok"},
     {"the last super-shield module", Action::Sell, "base:super_shield",
      [](Pilot& p, auto&) { p.inventory[shield] = 100; },
      [](Pilot& p) {
          p.credits = 39250;
          p.inventory.erase(shield);
      },
-     ""},
+     "ok"},
     {"an item not carried", Action::Sell, "base:turret", nullptr, nullptr, "item is not owned"},
     {"an item at count 0", Action::Sell, "base:turret", [](Pilot& p, auto&) { p.inventory[id("base:turret")] = 0; },
      nullptr, "item is not owned"},
@@ -190,7 +191,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 39400;
          p.inventory.erase(id("base:plasma_guns"));
      },
-     ""},
+     "ok"},
     {"price 5 returns 2", Action::Sell, "base:turret",
      [](Pilot& p, content::Registry& r) {
          set_item(r, "base:turret", 5, 1, 1);
@@ -200,7 +201,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 2;
          p.inventory.erase(id("base:turret"));
      },
-     ""},
+     "ok"},
     {"unit price from the purchase step", Action::Sell, "base:mega_bomb",
      [](Pilot& p, content::Registry& r) {
          set_item(r, "base:mega_bomb", 1000, 50, 10);
@@ -210,7 +211,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 50;
          p.inventory[id("base:mega_bomb")] = 19;
      },
-     ""},
+     "ok"},
     {"purchase step 0 sells at the full unit price", Action::Sell, "base:mega_bomb",
      [](Pilot& p, content::Registry& r) {
          set_item(r, "base:mega_bomb", 1000, 5, 0);
@@ -220,7 +221,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 500;
          p.inventory[id("base:mega_bomb")] = 1;
      },
-     ""},
+     "ok"},
     {"the last unit of the selected special", Action::Sell, "base:turret",
      [](Pilot& p, auto&) {
          p.inventory[id("base:turret")] = 1;
@@ -231,7 +232,7 @@ const std::vector<ShopCase> shop_cases = {
          p.inventory.erase(id("base:turret"));
          p.selected.reset();
      },
-     ""},
+     "ok"},
     {"one of two units of the selected special", Action::Sell, "base:turret",
      [](Pilot& p, content::Registry& r) {
          r.items.at(id("base:turret")).max_count = 2;
@@ -242,7 +243,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 256425;
          p.inventory[id("base:turret")] = 1;
      },
-     ""},
+     "ok"},
     {"a refund saturates", Action::Sell, "base:plasma_guns",
      [](Pilot& p, auto&) {
          p.credits = 4294967000;
@@ -252,7 +253,7 @@ const std::vector<ShopCase> shop_cases = {
          p.credits = 4294967295;
          p.inventory.erase(id("base:plasma_guns"));
      },
-     ""},
+     "ok"},
 };
 
 TEST(SupplyRoom, BuysAndSellsByTheShopRules) {
@@ -263,7 +264,7 @@ TEST(SupplyRoom, BuysAndSellsByTheShopRules) {
         Pilot expected = pilot;
         if (test.after) test.after(expected);
 
-        const std::string error = pilot_test::error_of([&] {
+        const std::string error = failure_of([&] {
             test.action == Action::Buy ? pilot.buy(id(test.item), registry) : pilot.sell(id(test.item), registry);
         });
         EXPECT_EQ(error, test.error) << test.name;
