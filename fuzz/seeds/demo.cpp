@@ -1,0 +1,16 @@
+// Demo recordings with a few frames of every flag.
+#include "seeds.hpp"
+#include "support/writers.hpp"
+
+namespace fuzz_seeds {
+
+void seeds_demo(Seeds& seeds) {
+    test_support::DemoRecording demo;
+    seeds.add(demo.bytes());
+    demo.sector = 1;
+    demo.wave = 4;
+    demo.frames = {{true, false, false, false, 10, -3, 3}, {false, true, true, true, -7, 12, 6}, {}};
+    seeds.add(demo.bytes());
+}
+
+}  // namespace fuzz_seeds
