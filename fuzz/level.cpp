@@ -1,14 +1,24 @@
-// Level file bytes into cells and spawns.
+// Level file bytes into cells and spawns: a decoded level written again,
+// field by field, decodes to itself.
 #include <cstddef>
 #include <cstdint>
 
 #include "assets/level.hpp"
+#include "support/writers.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    assets::LegacyMap map;
     try {
-        const auto map = assets::LegacyMap::decode({data, size});
-        if (map.cells.size() != assets::level_cell_count) __builtin_trap();
+        map = assets::LegacyMap::decode({data, size});
     } catch (const core::Error&) {
+        return 0;
     }
+    test_support::LevelFile file;
+    for (std::size_t i = 0; i < map.cells.size(); ++i) file.cells.at(i) = {map.cells[i].tile, map.cells[i].tileset};
+    for (const auto& s : map.spawns) {
+        file.spawns.push_back({s.link, static_cast<std::int32_t>(s.enemy), s.column, s.row,
+                               static_cast<std::uint32_t>(s.library), s.difficulty});
+    }
+    if (assets::LegacyMap::decode(file.bytes()) != map) __builtin_trap();
     return 0;
 }

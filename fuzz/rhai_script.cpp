@@ -1,6 +1,7 @@
 // Script source through the compiler, the evaluator and the conversion to
 // JSON, with the sandbox's limits; every function the script defines is
 // called too.
+// fuzz-options: -max_len=8192 -timeout=120
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,7 +13,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     rhai::Engine engine;
     modding::configure_sandbox(engine);
-    engine.limits().max_operations = 20000;  // keeps each input quick
     const std::string_view source(reinterpret_cast<const char*>(data), size);
     rhai::Script script;
     try {

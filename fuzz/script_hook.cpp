@@ -1,6 +1,7 @@
 // A script body as every hook of a small scripted mission: the script's
 // answers go through result and command reading and command application,
 // and a refusal must roll the tick back cleanly.
+// fuzz-options: -max_len=8192 -timeout=120
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,0 +1,72 @@
+// Any bytes as a mod's PNG file, under a name chosen by the first byte: only
+// a png extension in any case is decoded; a decoded image has its size's
+// pixels, matches the same bytes decoded from memory, and its palette
+// mapping is the plain search's, pixel by pixel. A decoded image encodes
+// and decodes again to itself.
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include "assets/nearest_colour.hpp"
+#include "assets/png.hpp"
+#include "assets/sprite.hpp"
+#include "core/error.hpp"
+#include "support/game_data.hpp"
+#include "support/pictures.hpp"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+constexpr std::array<std::string_view, 6> names{"art.png", "ART.PNG", "art.PnG", "art.jpg", "art", "art.png.txt"};
+
+bool png_named(std::string_view name) {
+    return name.ends_with(".png") || name.ends_with(".PNG") || name.ends_with(".PnG");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const test_support::TempDir dir;
+    static const assets::Palette palette = test_support::sample_game_palette();
+    if (size == 0) return 0;
+    const std::string_view name = names[data[0] % names.size()];
+    const std::span<const std::uint8_t> bytes(data + 1, size - 1);
+    const auto path = dir.path() / name;
+    test_support::write_file(path, bytes);
+
+    std::optional<assets::RgbaImage> from_memory;
+    try {
+        from_memory = assets::decode_png(bytes);
+    } catch (const core::Error&) {
+    }
+    assets::Sprite sprite;
+    try {
+        sprite = assets::Sprite::png(path, palette);
+    } catch (const core::Error& error) {
+        // Refused by name, or by the codec exactly when the bytes are refused.
+        check(!png_named(name) ? std::string_view(error.what()) == "mod artwork must be PNG" : !from_memory);
+        return 0;
+    }
+    check(png_named(name) && from_memory);
+    const assets::RgbaImage& image = *from_memory;
+    check(image == assets::checked_png(path));
+    check(image.pixels.size() == std::size_t{image.width} * image.height * 4);
+    check(sprite.width == image.width && sprite.height == image.height);
+    // Every pixel of a small picture; a sample of a large one.
+    const std::size_t step = sprite.pixels.size() <= 65536 ? 1 : 97;
+    for (std::size_t i = 0; i < sprite.pixels.size(); i += step) {
+        const std::uint8_t* px = &image.pixels[4 * i];
+        check(sprite.pixels[i] ==
+              (px[3] < 128 ? assets::transparent : assets::nearest_colour(palette, px[0], px[1], px[2])));
+    }
+    check(assets::decode_png(assets::encode_png(image)) == image);
+    return 0;
+}
