@@ -20,9 +20,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out = argv[1];
-    std::set<std::string> wanted(argv + 2, argv + argc);
+    const std::set<std::string> wanted(argv + 2, argv + argc);
+    std::set<std::string> unknown = wanted;
     for (const fuzz_seeds::Target& target : fuzz_seeds::targets()) {
-        if (!wanted.empty() && wanted.erase(std::string(target.name)) == 0) continue;
+        if (!wanted.empty() && unknown.erase(std::string(target.name)) == 0) continue;
         fuzz_seeds::Seeds seeds;
         try {
             target.seeds(seeds);
@@ -42,6 +43,6 @@ int main(int argc, char** argv) {
         }
         fmt::print("{}: {} seeds\n", target.name, names.size());
     }
-    for (const auto& name : wanted) fmt::print(stderr, "{}: no seeds\n", name);
+    for (const auto& name : unknown) fmt::print(stderr, "{}: no seeds\n", name);
     return 0;
 }
