@@ -27,7 +27,7 @@ std::int16_t clamp16(std::int32_t value) {
 }  // namespace
 
 void Mixer::build_tables(SampleVoice& voice) const {
-    const std::int32_t effective = std::int32_t{applied_fx_volume} * voice.volume / max_volume;
+    const std::int32_t effective = std::int32_t{std::min(fx_volume, max_volume)} * voice.volume / max_volume;
     const auto fill = [&](std::array<std::int16_t, 256>& table, std::uint8_t curve) {
         const std::int32_t x = curve * effective;
         const std::int32_t full = x / 127;

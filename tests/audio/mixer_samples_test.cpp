@@ -177,6 +177,11 @@ TEST(MixerSamples, EffectsVolumeZeroSilencesAtOnceAndRaisingItRebuildsTheTables)
     mixer.fx_volume = 127;
     mixer.mix(frame);
     EXPECT_EQ(mixer.sample_voices[0]->right[255], 127);
+
+    // A sound started before the next buffer already uses the new volume.
+    mixer.fx_volume = 100;
+    mixer.sample(sound(1000), 255, 128, 127, 1);
+    EXPECT_EQ(mixer.sample_voices[1]->right[255], 99);
 }
 
 TEST(MixerSamples, DigitalSumSaturatesBeforeTheMusicIsAdded) {

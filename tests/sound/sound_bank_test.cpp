@@ -153,6 +153,8 @@ TEST(SoundBankMods, SoundFailuresInOrder) {
     EXPECT_EQ(failure(missing), "missing asset sounds/missing.wav: No such file or directory");
     EXPECT_EQ(failure(escaping), "asset path must stay inside its root: ../escaping.wav");
     EXPECT_EQ(failure(broken), "mod sound pack:broken.wav: invalid RIFF/WAVE length");
+    const ContentId huge = mods.sound("huge.wav", Bytes(sound::max_sound_file_size + 100, 'R'));
+    EXPECT_EQ(failure(huge), "mod sound pack:huge.wav: sound exceeds 8 MiB");
     EXPECT_TRUE(bank.mod_samples().empty());
 }
 
