@@ -22,9 +22,8 @@ void check_name(std::string_view name) {
     }
 }
 
-// Reads the file into `buffer` and returns the number of bytes read.
-std::size_t read_into(const std::filesystem::path& root, std::string_view relative, std::vector<std::uint8_t>& buffer) {
-    const auto path = assets::contained(root, relative);
+// Reads the resolved file into `buffer` and returns the number of bytes read.
+std::size_t read_into(const std::filesystem::path& path, std::vector<std::uint8_t>& buffer) {
     const auto metadata = fs::metadata_no_follow(path);
     if (metadata.kind != fs::Kind::Regular) throw core::Error("package entry must be a regular file");
     if (metadata.size > max_file_bytes) throw core::Error("mod file exceeds 64 MiB");
@@ -45,13 +44,13 @@ void update_length(core::Sha256& hash, std::uint64_t length) {
 
 // Over the sorted files: each one's path and bytes, both preceded by their
 // length, after the tag. One buffer serves every file, so memory stays at the
-// largest file.
+// largest file. `root` is canonical already.
 std::string content_hash(const std::filesystem::path& root, const std::vector<std::string>& paths) {
     core::Sha256 hash;
     hash.update(hash_tag);
     std::vector<std::uint8_t> buffer;
     for (const auto& path : paths) {
-        const std::size_t count = read_into(root, path, buffer);
+        const std::size_t count = read_into(assets::contained_in(root, path), buffer);
         update_length(hash, path.size());
         hash.update(path);
         update_length(hash, count);
@@ -103,7 +102,7 @@ void walk(const std::filesystem::path& root, const std::string& directory, FileL
 
 std::vector<std::uint8_t> read_package_file(const std::filesystem::path& root, std::string_view relative) {
     std::vector<std::uint8_t> bytes;
-    bytes.resize(read_into(root, relative, bytes));
+    bytes.resize(read_into(assets::contained(root, relative), bytes));
     return bytes;
 }
 
