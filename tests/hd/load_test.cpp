@@ -332,6 +332,19 @@ TEST_F(HdLoad, WarningsFollowTheManifestAndFailedFramesKeepTheGameArt) {
     EXPECT_EQ(pack.pack_dir, pack_.pack_dir());
 }
 
+// Frames rejected while loading count as rejected; with no frame left to
+// derive nothing else is counted.
+TEST_F(HdLoad, ValidationCountsFramesRejectedAtLoad) {
+    EXPECT_EQ(hd::HdAssets().validate_all(), (hd::ValidationCounts{0, 0, 0}));
+    hd::Frame moved = pack_.frame(opaque_id, 0, "ship.png");
+    moved.origin = {0, 1};
+    hd::Frame missing = pack_.frame(wide_id, 0, "none.png");
+    hd::HdAssets pack = load(HdManifest{1, "pack", {HdSequence{"a", opaque_id, 1, {moved}},
+                                                   HdSequence{"b", wide_id, 1, {missing}}}}.text());
+    EXPECT_EQ(pack.validate_all(), (hd::ValidationCounts{0, 0, 2}));
+    EXPECT_EQ(pack.warnings.size(), 2u);
+}
+
 TEST_F(HdLoad, ReplacementsKeepWhatLaterStagesNeedOfTheGamePicture) {
     const HdManifest manifest{
         1, "pack",
