@@ -1,0 +1,211 @@
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "assets/catalog.hpp"
+#include "assets/catalog_names.hpp"
+#include "content/registry.hpp"
+#include "modding/artwork.hpp"
+#include "support/failure.hpp"
+#include "support/game_data.hpp"
+#include "support/writers.hpp"
+
+namespace modding {
+namespace {
+
+using test_support::Bytes;
+
+constexpr std::uint32_t palette_id = 0x10;
+constexpr std::uint32_t first_picture = 0x100;  // two pictures, the third id is free
+
+// A mod "m" whose package root holds whatever PNGs a case writes, and a game
+// catalog with a palette and two small pictures.
+class Artwork : public ::testing::Test {
+protected:
+    Artwork() {
+        data_.add(palette_id, std::string(assets::names::palette), test_support::GamePalette().bytes());
+        data_.add(first_picture, "A.PIC", test_support::raw_picture(2, 2, {1, 2, 3, 4}));
+        data_.add(first_picture + 1, "B.PIC", test_support::raw_picture(2, 2, {5, 6, 7, 8}));
+        registry_.roots["m"] = package_.path();
+    }
+
+    void png(const std::string& name, std::uint32_t width, std::uint32_t height) {
+        test_support::write_file(package_.path() / name, test_support::bilevel_png(width, height).bytes());
+    }
+
+    // A weapon "{owner}:w" owned by `owner` with this art.
+    void weapon(const content::Art& art, const std::string& owner = "m") {
+        content::WeaponDef weapon;
+        weapon.id = content::ContentId(owner + ":w");
+        weapon.name = "W";
+        weapon.damage = 1;
+        weapon.cooldown = 1;
+        weapon.art = art;
+        registry_.owners[weapon.id] = owner;
+        registry_.weapons[weapon.id] = weapon;
+    }
+
+    std::string validate() {
+        const assets::Catalog catalog = data_.open();
+        return failure_of([&] { validate_artwork(registry_, catalog); });
+    }
+
+    test_support::GameData data_;
+    test_support::TempDir package_;
+    content::Registry registry_;
+};
+
+content::Art strip(std::uint32_t width, std::uint32_t height, std::uint32_t frames,
+                   std::optional<std::string> hd = std::nullopt) {
+    content::Art art;
+    art.png = "strip.png";
+    art.hd_png = std::move(hd);
+    art.logical_width = width;
+    art.logical_height = height;
+    art.frames = frames;
+    return art;
+}
+
+// The wrapped form: the outer text repeats the inner chain, then the chain.
+std::string wrapped(const std::string& id, const std::string& inner) {
+    return "invalid artwork for " + id + " (owner m): " + inner + ": " + inner;
+}
+
+struct StripCase {
+    const char* name;
+    std::uint32_t png_width, png_height;  // "strip.png"
+    std::uint32_t frames, logical_width, logical_height;
+    std::optional<std::uint32_t> hd_width, hd_height;  // "hd.png", when given
+    bool hd_is_strip;                                  // hd_png names "strip.png" itself
+    const char* inner;                                 // nullptr: passes
+};
+
+const StripCase strip_cases[] = {
+    {"frames of the logical size", 96, 24, 4, 24, 24, {}, {}, false, nullptr},
+    {"the same file as HD at exactly twice", 96, 24, 4, 12, 12, {}, {}, true, nullptr},
+    {"frames wider than the logical size", 64, 16, 2, 16, 8, {}, {}, false, nullptr},
+    {"width not a multiple of the frames", 100, 20, 3, 10, 6, {}, {}, false,
+     "m/strip.png: PNG strip width must divide evenly into frames"},
+    {"frame aspect differs", 96, 24, 4, 12, 13, {}, {}, false,
+     "m/strip.png: artwork canvas aspect differs from logical canvas"},
+    // The largest picture the decoder takes; one row less breaks the aspect.
+    {"largest strip with the aspect", 4096, 1024, 2, 1024, 512, {}, {}, false, nullptr},
+    {"largest strip one row short", 4096, 1023, 2, 1024, 512, {}, {}, false,
+     "m/strip.png: artwork canvas aspect differs from logical canvas"},
+    {"HD at one and a half times", 16, 16, 1, 16, 16, 24, 24, false,
+     "m/hd.png: HD artwork needs at least twice the logical resolution"},
+    {"HD twice as wide but not as high", 16, 8, 1, 16, 8, 32, 15, false,
+     "m/hd.png: artwork canvas aspect differs from logical canvas"},
+    {"HD at twice", 16, 8, 1, 16, 8, 32, 16, false, nullptr},
+    {"the same file as HD at the logical size", 12, 12, 1, 12, 12, {}, {}, true,
+     "m/strip.png: HD artwork needs at least twice the logical resolution"},
+};
+
+TEST_F(Artwork, StripsAreCheckedForFramesAspectAndHdSize) {
+    for (const StripCase& c : strip_cases) {
+        SCOPED_TRACE(c.name);
+        registry_ = content::Registry{};
+        registry_.roots["m"] = package_.path();
+        png("strip.png", c.png_width, c.png_height);
+        std::optional<std::string> hd;
+        if (c.hd_width) {
+            png("hd.png", *c.hd_width, *c.hd_height);
+            hd = "hd.png";
+        }
+        if (c.hd_is_strip) hd = "strip.png";
+        weapon(strip(c.logical_width, c.logical_height, c.frames, hd));
+        EXPECT_EQ(validate(), c.inner ? wrapped("m:w", c.inner) : "ok");
+    }
+}
+
+TEST_F(Artwork, PathsMustResolveInsideTheOwnersRoot) {
+    content::Art art = strip(12, 12, 1);
+    art.png = "../strip.png";
+    weapon(art);
+    EXPECT_EQ(validate(),
+              "invalid artwork for m:w (owner m): m/../strip.png: missing or unsafe artwork path; restore this file "
+              "inside its artwork root: asset path must stay inside its root: ../strip.png: m/../strip.png: missing "
+              "or unsafe artwork path; restore this file inside its artwork root: asset path must stay inside its "
+              "root: ../strip.png");
+
+    art.png = "absent.png";
+    weapon(art);
+    EXPECT_NE(validate().find("m/absent.png: missing or unsafe artwork path; restore this file inside its artwork "
+                              "root: missing asset absent.png: "),
+              std::string::npos);
+
+    registry_.roots.erase("m");
+    EXPECT_EQ(validate(), wrapped("m:w", "m/absent.png: missing artwork root"));
+}
+
+TEST_F(Artwork, FilesThatAreNoPngAreRefused) {
+    test_support::write_file(package_.path() / "strip.png", test_support::to_bytes("not a picture"));
+    weapon(strip(12, 12, 1));
+    const std::string failure = validate();
+    EXPECT_EQ(failure.rfind("invalid artwork for m:w (owner m): m/strip.png: invalid PNG artwork: ", 0), 0u) << failure;
+
+    content::Art art = strip(12, 12, 1);
+    art.png = "strip.bmp";
+    test_support::write_file(package_.path() / "strip.bmp", test_support::bilevel_png(12, 12).bytes());
+    weapon(art);
+    EXPECT_EQ(validate(), wrapped("m:w", "m/strip.bmp: invalid PNG artwork: mod artwork must be PNG"));
+}
+
+TEST_F(Artwork, ModArtBorrowingGamePicturesDecodesEveryFrame) {
+    content::Art art;
+    art.asset = first_picture;
+    art.logical_width = 2;
+    art.logical_height = 2;
+    art.frames = 2;
+    weapon(art);
+    EXPECT_EQ(validate(), "ok");
+
+    art.frames = 3;  // the third picture is not in the catalog
+    weapon(art);
+    EXPECT_EQ(validate(), wrapped("m:w", "unknown asset 102"));
+
+    // The game's own art is proven by the base content, not here.
+    registry_ = content::Registry{};
+    weapon(art, "base");
+    EXPECT_EQ(validate(), "ok");
+}
+
+TEST_F(Artwork, TileArtOfAMissionIsReportedUnderTheMission) {
+    png("strip.png", 32, 32);
+    content::MissionDef mission;
+    mission.id = content::ContentId("m:mission");
+    mission.name = "M";
+    mission.duration = 1;
+    content::TileDef tile;
+    tile.art = strip(32, 32, 1);
+    tile.destroyed = strip(32, 32, 1);
+    tile.destroyed->png = "broken.png";
+    mission.tiles.push_back(tile);
+    registry_.missions[mission.id] = mission;
+    registry_.owners[mission.id] = "m";
+    EXPECT_EQ(validate().rfind("invalid artwork for m:mission (owner m): m/broken.png: missing or unsafe", 0), 0u);
+}
+
+TEST_F(Artwork, RegistryFaultsComeBackUnwrappedAndTheBaseAlonePasses) {
+    EXPECT_EQ(validate(), "ok");  // nothing but base content: no package art
+
+    content::Art art = strip(12, 12, 1);
+    art.asset = first_picture;
+    weapon(art);
+    EXPECT_EQ(validate(), "art requires exactly one of asset or png");
+}
+
+TEST_F(Artwork, AnUnreadablePaletteFailsTheFirstPng) {
+    test_support::GameData without_palette;
+    without_palette.add(first_picture, "A.PIC", test_support::raw_picture(2, 2, {1, 2, 3, 4}));
+    png("strip.png", 12, 12);
+    weapon(strip(12, 12, 1));
+    const assets::Catalog catalog = without_palette.open();
+    EXPECT_EQ(failure_of([&] { validate_artwork(registry_, catalog); }),
+              wrapped("m:w", "missing asset " + std::string(assets::names::palette)));
+}
+
+}  // namespace
+}  // namespace modding
