@@ -6,6 +6,7 @@
 #include "core/error.hpp"
 #include "core/read_file.hpp"
 #include "modding/hook_result.hpp"
+#include "modding/manifest.hpp"
 #include "persistence/atomic_write.hpp"
 
 namespace modding {
@@ -22,6 +23,7 @@ js::Field described(js::Field field, const char* description) {
 }
 
 js::Schema build_manifest(js::Generator&) {
+    const Manifest defaults;
     return js::record({
         described(js::required("id", js::string()),
                   "Unique lowercase namespace; `base` is reserved for the original game."),
@@ -29,12 +31,12 @@ js::Schema build_manifest(js::Generator&) {
         described(js::required("version", js::string()),
                   "Semantic package version, saved together with a SHA-256 content hash."),
         described(js::required("api_version", js::uint32()), "Exact supported content/script API major version."),
-        js::defaulted("description", js::string(), std::string()),
+        js::defaulted("description", js::string(), defaults.description),
         described(js::defaulted("dependencies", js::map(js::string()), Object{}),
                   "Required mod IDs mapped to semantic version requirements."),
         described(js::defaulted("conflicts", js::array(js::string()), Array{}),
                   "IDs which cannot be enabled at the same time as this package."),
-        described(js::defaulted("content", js::string(), std::string("content.json")),
+        described(js::defaulted("content", js::string(), defaults.content),
                   "Relative path to the JSON content pack. Defaults to `content.json`."),
         described(js::defaulted("scripts", js::array(js::string()), Array{}),
                   "Relative paths to every Rhai source referenced by this content pack."),
