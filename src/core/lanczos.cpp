@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -15,16 +16,12 @@ namespace {
 
 constexpr double lobes = 3.0;
 constexpr std::size_t channels = 4;
+// One pixel's four channels as a vector of floats.
+using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
 
 double sinc(double u) {
     const double x = std::numbers::pi * u;
     return std::sin(x) / x;
-}
-
-double kernel(double t) {
-    if (t == 0.0) return 1.0;
-    if (std::fabs(t) >= lobes) return 0.0;
-    return sinc(t) * sinc(t / lobes);
 }
 
 // The source window one output axis covers: [start, start + length) in
@@ -86,7 +83,7 @@ AxisTaps axis_taps(const AxisWindow& window, std::uint32_t outputs) {
         raw.assign(static_cast<std::size_t>(kept1 - kept0 + 1), 0.0);
         double sum = 0.0;
         for (std::int64_t j = j0; j <= j1; ++j) {
-            const double w = kernel((static_cast<double>(j) + 0.5 - centre) / support);
+            const double w = lanczos3_kernel((static_cast<double>(j) + 0.5 - centre) / support);
             raw[static_cast<std::size_t>(std::clamp(j, low, last) - kept0)] += w;
             sum += w;
         }
@@ -96,12 +93,6 @@ AxisTaps axis_taps(const AxisWindow& window, std::uint32_t outputs) {
         for (const double w : raw) taps.weights.push_back(static_cast<float>(w / sum));
     }
     return taps;
-}
-
-std::uint8_t to_byte(float v) {
-    v = std::clamp(v, 0.0f, 255.0f);
-    const auto whole = static_cast<std::uint32_t>(v);
-    return static_cast<std::uint8_t>(whole + static_cast<std::uint32_t>(v - static_cast<float>(whole) >= 0.5f));
 }
 
 void check_image(const RgbaImage& image) {
@@ -137,21 +128,29 @@ RgbaImage resample(const RgbaImage& source, const AxisWindow& across, const Axis
         return out;
     }
 
-    // Horizontal pass over the source rows the vertical taps read.
+    // Horizontal pass over the source rows the vertical taps read. Each source
+    // row is widened to floats once; a pixel's four channels then move as
+    // one vector, each lane computed exactly as a lone float would be.
     const std::uint32_t row0 = rows.lowest();
     const std::uint32_t row1 = rows.end();
-    std::vector<float> middle(std::size_t{row1 - row0} * out_stride);
+    const std::uint32_t column0 = columns.lowest();
+    const std::uint32_t column1 = columns.end();
+    const std::size_t middle_size = std::size_t{row1 - row0} * out_stride;
+    const auto middle = std::make_unique_for_overwrite<float[]>(middle_size);
+    std::vector<Lanes> widened(column1 - column0);
     for (std::uint32_t r = row0; r < row1; ++r) {
-        const std::uint8_t* src = source.pixels.data() + r * source_stride;
-        float* dst = middle.data() + (r - row0) * out_stride;
+        const std::uint8_t* src = source.pixels.data() + r * source_stride + std::size_t{column0} * channels;
+        for (std::size_t j = 0; j < widened.size(); ++j, src += channels) {
+            widened[j] = Lanes{static_cast<float>(src[0]), static_cast<float>(src[1]), static_cast<float>(src[2]),
+                               static_cast<float>(src[3])};
+        }
+        float* dst = middle.get() + (r - row0) * out_stride;
         for (std::uint32_t x = 0; x < width; ++x) {
-            float acc[channels] = {};
-            const std::uint8_t* tap = src + std::size_t{columns.first[x]} * channels;
+            Lanes acc{};
+            const Lanes* tap = widened.data() + (columns.first[x] - column0);
             const float* w = columns.weights.data() + columns.offset[x];
-            for (std::uint32_t k = 0; k < columns.count[x]; ++k, tap += channels) {
-                for (std::size_t ch = 0; ch < channels; ++ch) acc[ch] += w[k] * static_cast<float>(tap[ch]);
-            }
-            std::memcpy(dst + x * channels, acc, sizeof acc);
+            for (std::uint32_t k = 0; k < columns.count[x]; ++k) acc += w[k] * tap[k];
+            std::memcpy(dst + x * channels, &acc, sizeof acc);
         }
     }
 
@@ -161,12 +160,12 @@ RgbaImage resample(const RgbaImage& source, const AxisWindow& across, const Axis
         std::fill(acc.begin(), acc.end(), 0.0f);
         const float* w = rows.weights.data() + rows.offset[y];
         for (std::uint32_t k = 0; k < rows.count[y]; ++k) {
-            const float* line = middle.data() + std::size_t{rows.first[y] + k - row0} * out_stride;
+            const float* line = middle.get() + std::size_t{rows.first[y] + k - row0} * out_stride;
             const float weight = w[k];
             for (std::size_t i = 0; i < out_stride; ++i) acc[i] += weight * line[i];
         }
         std::uint8_t* dst = out.pixels.data() + y * out_stride;
-        for (std::size_t i = 0; i < out_stride; ++i) dst[i] = to_byte(acc[i]);
+        for (std::size_t i = 0; i < out_stride; ++i) dst[i] = filtered_byte(acc[i]);
     }
     return out;
 }
@@ -176,6 +175,12 @@ AxisWindow whole(std::uint32_t start, std::uint32_t length) {
 }
 
 }  // namespace
+
+double lanczos3_kernel(double t) {
+    if (t == 0.0) return 1.0;
+    if (std::fabs(t) >= lobes) return 0.0;
+    return sinc(t) * sinc(t / lobes);
+}
 
 RgbaImage lanczos_resize(const RgbaImage& source, std::uint32_t width, std::uint32_t height) {
     return lanczos_resize(source, PixelRect{0, 0, source.width, source.height}, width, height);

@@ -27,6 +27,17 @@
 //   unchanged; an equal-size resize is an exact copy.
 namespace core {
 
+// The kernel: L(0) = 1, L(t) = sinc(t) * sinc(t / 3) for 0 < |t| < 3, else 0.
+double lanczos3_kernel(double t);
+
+// A filtered channel value as a byte: clamped to 0..255, rounded to nearest
+// with halves away from zero; NaN gives 0.
+inline std::uint8_t filtered_byte(float v) {
+    v = v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f;
+    const auto whole = static_cast<std::uint32_t>(v);
+    return static_cast<std::uint8_t>(whole + static_cast<std::uint32_t>(v - static_cast<float>(whole) >= 0.5f));
+}
+
 // The whole image resampled to width x height. Fails with "invalid RGBA
 // image" when the pixel count is not width x height x 4 and with "cannot
 // resize an empty image" for a source without pixels and a target with them.
