@@ -1,13 +1,128 @@
+#include <array>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "assets/png.hpp"
 #include "core/error.hpp"
+#include "core/lanczos.hpp"
+#include "core/read_file.hpp"
+#include "hd/derivation.hpp"
+#include "hd/derived_checks.hpp"
 #include "hd/hd_assets.hpp"
 
 namespace hd {
 
-// Frame derivation (the PNG decode, the selected region, Lanczos-3 and the
-// frame key) is not built yet. Until it is, asking for a frame says so
-// loudly instead of pretending the pack has none.
+namespace {
+
+constexpr std::array<std::string_view, 3> detail_fallback_tags{
+    "retained-original-rejected-fallback-v2-painted0255",
+    "retained-original-rejected-fallback-v3-max128-quarter-painted0255",
+    "retained-original-rejected-fallback-v4-max256-quarter-painted0255",
+};
+constexpr std::string_view palette_fallback_tag = "rejected-original-painted-ordinary-v1";
+
+std::size_t rgba_bytes(const assets::RgbaImage& image) { return std::size_t{image.width} * image.height * 4; }
+
+// A frame that does not derive is still named, by its manifest form.
+std::optional<Digest> fallback_identity(std::string_view tag, const Frame& frame) {
+    try {
+        core::Sha256 hash;
+        hash.update(tag);
+        hash.update(compact_json(frame));
+        return hash.finish();
+    } catch (const core::Error&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::optional<DerivedFrame> HdAssets::rgba_frame(std::uint32_t asset) {
-    throw core::Error::format("HD frame derivation is not built yet (asset {:05x})", asset);
+    const auto found = replacements.find(asset);
+    if (found == replacements.end() || found->second.rejected) return std::nullopt;
+    try {
+        return derive(found->second);
+    } catch (const std::exception& error) {
+        found->second.rejected = true;
+        warnings.push_back(fmt::format("HD {:05x}: {}; using original", asset, error.what()));
+        return std::nullopt;
+    }
+}
+
+DerivedFrame HdAssets::derive(Replacement& replacement) {
+    const Frame& frame = replacement.frame;
+    const bool transparent = replacement.transparent;
+    const ResolvedPng png = this->png(frame.file);
+    const SourceSize source = source_size(frame, png.info.width, png.info.height);
+    const bool rounding = !transparent && aspect_rounded(frame, png.info.width, png.info.height);
+    const FrameKey key = frame_key(frame, png.info, transparent);
+
+    if (const assets::RgbaImage* cached = derived_frames.find(key)) {
+        replacement.validated = true;
+        return {key, *cached};
+    }
+    const SourceSize target = target_size(frame, source);
+    if (auto image = read_disk_cache(key, target.width, target.height, transparent, rounding)) {
+        replacement.validated = true;
+        return {key, std::move(*image)};
+    }
+
+    // A cached decode is only read until the next insert into its cache.
+    std::optional<assets::RgbaImage> fresh;
+    const assets::RgbaImage* decoded = decoded_pngs.find(png.info.sha256);
+    if (!decoded) {
+        fresh = decode_png_file(png);
+        ++png_decodes;
+        decoded = &*fresh;
+    }
+    assets::RgbaImage image = selected_frame(*decoded, frame, target.width, target.height, transparent);
+    if (fresh) {
+        const std::size_t bytes = rgba_bytes(*fresh);
+        decoded_pngs.insert(png.info.sha256, std::move(*fresh), bytes);
+    }
+
+    validate_rgba(image, transparent);
+    if (rounding) validate_opaque_rounding(image, true);
+    if (target.width < image.width || target.height < image.height) {
+        image = core::lanczos_resize(image, target.width, target.height);
+        validate_rgba(image, transparent);
+    }
+
+    write_disk_cache(key, image);
+    derived_frames.insert(key, image, rgba_bytes(image));
+    replacement.validated = true;
+    return {key, std::move(image)};
+}
+
+assets::RgbaImage HdAssets::decode_png_file(const ResolvedPng& png) {
+    const auto changed = [] { return core::Error("HD PNG changed while loading"); };
+    const auto bytes = core::read_file(
+        png.path,
+        [&](std::uint64_t size) {
+            if (size > max_png_bytes) throw changed();
+        },
+        max_png_bytes + 1);
+    if (bytes.size() > max_png_bytes || core::sha256(bytes) != png.info.sha256) throw changed();
+    if (!assets::has_png_signature(bytes)) throw core::Error("HD artwork must be PNG");
+    assets::RgbaImage image = assets::decode_png(bytes);
+    if (image.width != png.info.width || image.height != png.info.height) throw changed();
+    return image;
+}
+
+std::optional<Digest> HdAssets::original_detail_cache_identity(std::uint32_t asset) {
+    const auto found = replacements.find(asset);
+    if (found == replacements.end() || found->second.frame.original_detail_cells.empty()) return std::nullopt;
+    if (auto derived = rgba_frame(asset)) return derived->key;
+    const Frame& frame = found->second.frame;
+    return fallback_identity(detail_fallback_tags[detail_generation(frame.original_detail_cells.size())], frame);
+}
+
+std::optional<Digest> HdAssets::palette_constraint_cache_identity(std::uint32_t asset) {
+    const auto found = replacements.find(asset);
+    if (found == replacements.end() || !found->second.frame.palette_constraint) return std::nullopt;
+    if (auto derived = rgba_frame(asset)) return derived->key;
+    return fallback_identity(palette_fallback_tag, found->second.frame);
 }
 
 }  // namespace hd

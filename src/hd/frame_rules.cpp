@@ -27,16 +27,6 @@ std::uint16_t pixel_at(const assets::Sprite& picture, Cell cell) {
     return picture.pixels[std::size_t{cell.y} * picture.width + cell.x];
 }
 
-void check_atlas_grid(const Frame& frame) {
-    const AtlasGrid& grid = *frame.atlas_grid;
-    if (frame.crop) throw core::Error("atlas_grid and crop are mutually exclusive");
-    if (grid.columns == 0 || grid.rows == 0) throw core::Error("atlas grid axes must be nonzero");
-    if (std::uint64_t{grid.columns} * grid.rows > max_atlas_cells) throw core::Error("atlas grid exceeds cell limit");
-    if (grid.column >= grid.columns || grid.row >= grid.rows) {
-        throw core::Error("atlas grid cell is outside its declared axes");
-    }
-}
-
 void check_native_cues(const Frame& frame, const assets::Sprite& picture) {
     const auto& cues = frame.native_nearest_cues;
     if (cues.size() > max_native_cues) throw core::Error("native nearest cue list exceeds64 cells");
@@ -77,6 +67,16 @@ void check_detail_cells(const Frame& frame, const assets::Sprite& picture) {
 }
 
 }  // namespace
+
+void check_atlas_grid(const Frame& frame) {
+    const AtlasGrid& grid = *frame.atlas_grid;
+    if (frame.crop) throw core::Error("atlas_grid and crop are mutually exclusive");
+    if (grid.columns == 0 || grid.rows == 0) throw core::Error("atlas grid axes must be nonzero");
+    if (std::uint64_t{grid.columns} * grid.rows > max_atlas_cells) throw core::Error("atlas grid exceeds cell limit");
+    if (grid.column >= grid.columns || grid.row >= grid.rows) {
+        throw core::Error("atlas grid cell is outside its declared axes");
+    }
+}
 
 void check_frame(const Frame& frame, const assets::Sprite& picture, std::span<const std::uint8_t> entry_bytes) {
     if (frame.atlas_grid) check_atlas_grid(frame);

@@ -154,8 +154,20 @@ public:
     std::size_t validated_count() const;
 
     // Derives the frame of `asset` (the memory cache, then the disk cache,
-    // then the PNG); none when the pack has no usable frame for it.
+    // then the PNG); none when the pack has no usable frame for it. Never
+    // fails: a frame that cannot be derived is warned about once, marked
+    // rejected and answers none from then on.
     std::optional<DerivedFrame> rgba_frame(std::uint32_t asset);
+
+    // Names a derived frame completely: the PNG's content, the frame's
+    // region, policies and sizes, the original's transparency.
+    static FrameKey frame_key(const Frame& frame, const PngInfo& png, bool transparent);
+
+    // What a composed terrain layer depends on of a frame's retained details
+    // or palette constraint: none when the frame has none, its frame key when
+    // it derives, else a digest of the frame's compact JSON.
+    std::optional<Digest> original_detail_cache_identity(std::uint32_t asset);
+    std::optional<Digest> palette_constraint_cache_identity(std::uint32_t asset);
 
     // ---- Derived-frame disk cache -------------------------------------------
 
@@ -190,6 +202,9 @@ public:
     std::uint64_t retained_picture_bytes = 0;  // retained game pictures
 
 private:
+    DerivedFrame derive(Replacement& replacement);
+    // The decoded PNG, which must still be the file its facts describe.
+    static assets::RgbaImage decode_png_file(const ResolvedPng& png);
     Replacement read_frame(const assets::Catalog& catalog, const std::filesystem::path& canonical_pack_dir,
                            std::uint32_t asset, const Frame& frame);
     void try_write_disk_cache(const FrameKey& key, const assets::RgbaImage& image);

@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 
+#include "assets/png.hpp"
 #include "assets/sprite.hpp"
 #include "core/json_writer.hpp"
 #include "core/sha256.hpp"
+#include "support/writers.hpp"
 
 namespace test_support {
 
@@ -50,6 +52,62 @@ hd::Frame hd_frame(std::uint32_t frame, std::string file, std::span<const std::u
     return out;
 }
 
+core::RgbaImage hd_artwork(std::uint32_t width, std::uint32_t height, std::uint8_t alpha) {
+    core::RgbaImage image{width, height, Bytes(std::size_t{width} * height * 4)};
+    std::uint8_t* out = image.pixels.data();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x, out += 4) {
+            const std::uint32_t u = x * 256 / width, v = y * 256 / height;
+            const bool right = 2 * x >= width, lower = 2 * y >= height;
+            const bool stripe = (x + 2 * y) % 23 < 2;
+            out[0] = static_cast<std::uint8_t>(right ? 255 - u : u);
+            out[1] = static_cast<std::uint8_t>(lower ? v : (u + v) / 2);
+            out[2] = static_cast<std::uint8_t>(stripe ? 240 : (right != lower ? 64 + v / 2 : 200 - u / 2));
+            out[3] = alpha;
+        }
+    }
+    return image;
+}
+
+core::RgbaImage hd_sprite_artwork(std::uint32_t width, std::uint32_t height) {
+    core::RgbaImage image = hd_artwork(width, height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            // Inside the ellipse through the middles of the sides, shrunk a little.
+            const double dx = (2.0 * x + 1.0 - width) / (0.9 * width);
+            const double dy = (2.0 * y + 1.0 - height) / (0.9 * height);
+            if (dx * dx + dy * dy > 1.0) image.pixels[(std::size_t{y} * width + x) * 4 + 3] = 0;
+        }
+    }
+    return image;
+}
+
+Bytes ordinary_picture(std::int32_t width, std::int32_t height) {
+    Bytes indices(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(1 + i % 200);
+    return raw_picture(width, height, indices);
+}
+
+Bytes picture_of(const assets::Sprite& sprite) {
+    std::vector<PictureSpan> spans;
+    for (std::size_t y = 0; y < sprite.height; ++y) {
+        const std::uint16_t* row = sprite.pixels.data() + y * sprite.width;
+        // One span per run of painted pixels in the row.
+        for (std::size_t x = 0; x < sprite.width;) {
+            if (row[x] == assets::transparent) {
+                ++x;
+                continue;
+            }
+            PictureSpan span = span_at(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), {});
+            for (; x < sprite.width && row[x] != assets::transparent; ++x) {
+                span.indices.push_back(static_cast<std::uint8_t>(row[x]));
+            }
+            spans.push_back(std::move(span));
+        }
+    }
+    return span_picture(static_cast<std::int32_t>(sprite.width), static_cast<std::int32_t>(sprite.height), spans);
+}
+
 std::span<const std::uint8_t> HdGameData::picture(std::uint32_t id, Bytes bytes) {
     data_.add(id, fmt::format("pics/{:x}.pic", id), bytes);
     return pictures_.insert_or_assign(id, std::move(bytes)).first->second;
@@ -65,6 +123,10 @@ std::filesystem::path HdGameData::pack_file(const std::string& relative, std::sp
     const auto path = pack_dir() / relative;
     write_file(path, bytes);
     return path;
+}
+
+std::filesystem::path HdGameData::pack_png(const std::string& relative, const core::RgbaImage& image) const {
+    return pack_file(relative, assets::encode_png(image));
 }
 
 assets::Catalog HdGameData::write(const HdManifest& manifest) const { return write(manifest.text()); }

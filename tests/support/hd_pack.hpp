@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "assets/catalog.hpp"
+#include "assets/sprite.hpp"
+#include "core/rgba_image.hpp"
 #include "hd/manifest.hpp"
 #include "support/game_data.hpp"
 
@@ -34,6 +36,22 @@ struct HdManifest {
 // size of the decoded picture and the SHA-256 of the bytes, drawn from `file`.
 hd::Frame hd_frame(std::uint32_t frame, std::string file, std::span<const std::uint8_t> picture);
 
+// HD artwork of width x height with detail in every colour channel: smooth
+// ramps crossed by thin stripes, a different mix in each quarter. Alpha is
+// `alpha` everywhere.
+core::RgbaImage hd_artwork(std::uint32_t width, std::uint32_t height, std::uint8_t alpha = 255);
+
+// The same artwork on a clear background: an ellipse filling the middle of
+// the picture is opaque, the rest has alpha 0.
+core::RgbaImage hd_sprite_artwork(std::uint32_t width, std::uint32_t height);
+
+// A catalog picture of width x height ordinary indices (1 + i % 200).
+Bytes ordinary_picture(std::int32_t width, std::int32_t height);
+
+// A catalog picture holding exactly the sprite's pixels, span-coded: 256
+// leaves a pixel transparent.
+Bytes picture_of(const assets::Sprite& sprite);
+
 // Game data whose directory holds an HD pack folder ("hd").
 class HdGameData {
 public:
@@ -46,6 +64,8 @@ public:
     hd::Frame frame(std::uint32_t id, std::uint32_t frame_number, std::string file) const;
     // Writes a file into the pack folder.
     std::filesystem::path pack_file(const std::string& relative, std::span<const std::uint8_t> bytes) const;
+    // Writes an image as a PNG into the pack folder.
+    std::filesystem::path pack_png(const std::string& relative, const core::RgbaImage& image) const;
     // Writes "hd.json" and INDEX; opens the catalog.
     assets::Catalog write(const HdManifest& manifest) const;
     assets::Catalog write(std::string_view manifest_text) const;
