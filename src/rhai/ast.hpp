@@ -17,6 +17,7 @@ namespace rhai {
 struct Expr;
 struct Stmt;
 struct FnDef;
+struct Code;
 class FnGroup;
 using ExprPtr = std::unique_ptr<Expr>;
 using StmtPtr = std::unique_ptr<Stmt>;
@@ -106,6 +107,7 @@ struct ChainStep {
     ExprPtr index;               // Index
     std::vector<ExprPtr> args;   // Method
     Special special = Special::None;
+    bool script_candidate = true;  // Method: the script defines a function of this name
     mutable CallCache cache;
     mutable CallCache getter_cache;
 };
@@ -281,6 +283,8 @@ struct FnDef {
     // Names the body uses but never declares in view: found in the caller's
     // scope when the function is called as `f!(...)`.
     std::vector<std::string> free_names;
+    std::vector<bool> captured;  // slots that closures turn into shared cells
+    std::shared_ptr<const Code> code;
     Position pos;
     std::unique_ptr<BlockStmt> body;
 };

@@ -119,58 +119,31 @@ Value Engine::call_fn(const Script& script, std::string_view name, std::vector<V
 // --- slot stack --------------------------------------------------------------
 
 namespace {
-// Most runs are short hooks: a small first block keeps starting and ending a
-// run cheap, and deeper runs chain large ones.
-constexpr std::size_t kFirstSlotBlock = 64;
+// The engine keeps a run's slots for the next run; deep recursion chains
+// further blocks.
+constexpr std::size_t kFirstSlotBlock = 256;
 constexpr std::size_t kSlotBlock = 1024;
 }  // namespace
 
-Value* SlotStack::push(std::size_t n, Mark& mark) {
-    mark = {block_, used_};
-    if (blocks_.empty() || used_ + n > sizes_[block_]) {
-        const std::size_t next = blocks_.empty() ? 0 : block_ + 1;
-        const std::size_t size = std::max(next == 0 ? kFirstSlotBlock : kSlotBlock, n);
-        if (next >= blocks_.size()) {
-            blocks_.push_back(std::make_unique<Value[]>(size));
-            sizes_.push_back(size);
-        } else if (sizes_[next] < n) {
-            blocks_[next] = std::make_unique<Value[]>(size);
-            sizes_[next] = size;
-        }
-        block_ = next;
-        used_ = 0;
+Value* SlotStack::push_block(std::size_t n) {
+    const std::size_t next = blocks_.empty() ? 0 : block_ + 1;
+    const std::size_t size = std::max(next == 0 ? kFirstSlotBlock : kSlotBlock, n);
+    if (next >= blocks_.size()) {
+        blocks_.push_back(std::make_unique<Value[]>(size));
+        sizes_.push_back(size);
+    } else if (sizes_[next] < n) {
+        blocks_[next] = std::make_unique<Value[]>(size);
+        sizes_[next] = size;
     }
-    Value* frame = blocks_[block_].get() + used_;
-    used_ += n;
-    return frame;
+    enter_block(next);
+    used_ = n;
+    return base_;
 }
 
-void SlotStack::pop(Value* frame, std::size_t n, Mark mark) {
-    for (std::size_t i = 0; i < n; ++i) frame[i] = Value();
-    block_ = mark.block;
-    used_ = mark.used;
-}
-
-FrameScope::FrameScope(Interp& interp, const FnDef* fn, std::size_t slots, Value* this_ptr, CallerScope* caller_scope)
-    : in(interp),
-      saved_slots(interp.slots_),
-      saved_this(interp.this_),
-      saved_fn(interp.fn_),
-      saved_caller_scope(interp.caller_scope_),
-      size(slots) {
-    frame = in.stack_.push(slots, mark);
-    in.slots_ = frame;
-    in.this_ = this_ptr;
-    in.fn_ = fn;
-    in.caller_scope_ = caller_scope;
-}
-
-FrameScope::~FrameScope() {
-    in.stack_.pop(frame, size, mark);
-    in.slots_ = saved_slots;
-    in.this_ = saved_this;
-    in.fn_ = saved_fn;
-    in.caller_scope_ = saved_caller_scope;
+void SlotStack::enter_block(std::size_t block) {
+    block_ = block;
+    base_ = blocks_[block].get();
+    capacity_ = sizes_[block];
 }
 
 // --- the run -----------------------------------------------------------------
@@ -184,20 +157,27 @@ Interp::Interp(const Engine& engine, const Script& script)
       allowance_(engine.allowance()),
       max_levels_(std::min(engine.limits().max_call_levels == 0 ? kMaxCallLevelsCeiling : engine.limits().max_call_levels,
                            kMaxCallLevelsCeiling)),
+      stack_owner_(engine.spare_slots_ ? std::move(engine.spare_slots_) : std::make_unique<SlotStack>()),
+      stack_(*stack_owner_),
       globals_(script.body().globals.size()),
-      globals_set_(script.body().globals.size(), false) {}
+      globals_set_(script.body().globals.size(), false) {
+    open_window();
+}
 
 Interp::~Interp() {
+    settle();
     // Closures capturing each other's variables form reference cycles; the
     // run's cells are emptied so that everything is freed with the run.
     for (Value& cell : cells_) cell.shared_inner() = Value();
+    engine_.spare_slots_ = std::move(stack_owner_);
 }
 
 Value Interp::run_main() {
-    FrameScope frame(*this, nullptr, body_.main_slots, nullptr);
+    FrameHold hold(stack_, body_.main_code->frame_size);
+    FrameScope frame(*this, nullptr, hold.frame, nullptr);
     Value out;
     try {
-        exec_block(*body_.main, out);
+        out = run_code(*body_.main_code);
     } catch (FlowSignal& signal) {
         out = std::move(signal.value);
     }
@@ -205,14 +185,15 @@ Value Interp::run_main() {
 }
 
 Value Interp::call_entry(const FnDef& fn, std::vector<Value> args) {
-    FrameScope frame(*this, &fn, fn.slot_count, nullptr);
+    FrameHold hold(stack_, fn.code->frame_size);
+    FrameScope frame(*this, &fn, hold.frame, nullptr);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::size_t slot = fn.arg_slots.empty() ? i : static_cast<std::size_t>(fn.arg_slots[i]);
         slots_[slot] = std::move(args[i]);
     }
     Value out;
     try {
-        exec_block(*fn.body, out);
+        out = run_code(*fn.code);
     } catch (FlowSignal& signal) {
         out = std::move(signal.value);
     } catch (ScriptError& error) {
@@ -221,6 +202,47 @@ Value Interp::call_entry(const FnDef& fn, std::vector<Value> args) {
         throw;
     }
     return out;
+}
+
+void Interp::settle() {
+    const std::int64_t taken = window_ - countdown_;
+    if (taken > 0) {
+        ops_ += static_cast<std::uint64_t>(taken);
+        if (allowance_ != nullptr) {
+            allowance_->store(allowance_->load(std::memory_order_relaxed) - taken, std::memory_order_relaxed);
+        }
+    }
+    window_ = countdown_ = 0;
+}
+
+void Interp::open_window() {
+    std::int64_t window = 0;
+    if (!has_progress_) {
+        window = INT64_MAX;
+        if (limits_.max_operations != 0) {
+            const std::uint64_t left = limits_.max_operations > ops_ ? limits_.max_operations - ops_ : 0;
+            window = static_cast<std::int64_t>(std::min<std::uint64_t>(left, INT64_MAX));
+        }
+        if (allowance_ != nullptr) {
+            window = std::min(window, std::max<std::int64_t>(allowance_->load(std::memory_order_relaxed), 0));
+        }
+    }
+    window_ = countdown_ = window;
+}
+
+void Interp::tick_exactly(Position pos) {
+    ++countdown_;  // this operation is counted here, on its own
+    settle();
+    ++ops_;
+    if (limits_.max_operations != 0 && ops_ > limits_.max_operations) too_many_operations(pos);
+    if (allowance_ != nullptr) {
+        // One thread at a time: a load and a store, no locked subtraction.
+        const std::int64_t left = allowance_->load(std::memory_order_relaxed) - 1;
+        allowance_->store(left, std::memory_order_relaxed);
+        if (left < 0) terminated(Value(), pos);
+    }
+    if (has_progress_) progress(pos);
+    open_window();
 }
 
 void Interp::too_many_operations(Position pos) const {

@@ -68,6 +68,7 @@
 namespace rhai {
 
 class Engine;
+class SlotStack;
 
 using TypeMask = std::uint32_t;
 constexpr TypeMask mask_of(Type t) { return TypeMask{1} << static_cast<unsigned>(t); }
@@ -190,6 +191,11 @@ private:
     std::shared_ptr<std::atomic<std::int64_t>> allowance_;
     std::unordered_map<std::string, FnGroup, StringHash, std::equal_to<>> functions_;
     std::uint64_t generation_ = 1;
+
+    friend class Interp;
+    // The variable slots of the last run, kept for the next one so that a run
+    // starts without allocating (runs of one engine take turns on one thread).
+    mutable std::unique_ptr<SlotStack> spare_slots_;
 };
 
 // "Function not found: name (i64, &str | ImmutableString | String)".

@@ -23,22 +23,27 @@ void Interp::function_not_found(std::string_view name, const Value* const* args,
 
 Value Interp::call_script(const FnDef& fn, Value* this_ptr, Value* args, std::size_t count, Position pos,
                           CallerScope* caller_scope) {
+    FrameHold hold(stack_, fn.code->frame_size);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t slot = fn.arg_slots.empty() ? i : static_cast<std::size_t>(fn.arg_slots[i]);
+        hold.frame[slot] = std::move(args[i]);
+    }
+    return run_frame(fn, hold.frame, this_ptr, pos, caller_scope);
+}
+
+Value Interp::run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position pos, CallerScope* caller_scope) {
     if (level_ + 1 > max_levels_) throw_error(ErrorKind::StackOverflow, "Stack overflow", pos);
     tick(pos);
     Value out;
     try {
-        FrameScope frame(*this, &fn, fn.slot_count, this_ptr, caller_scope);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t slot = fn.arg_slots.empty() ? i : static_cast<std::size_t>(fn.arg_slots[i]);
-            slots_[slot] = std::move(args[i]);
-        }
+        FrameScope scope(*this, &fn, frame, this_ptr, caller_scope);
         ++level_;
         struct LevelGuard {
             std::uint32_t& level;
             ~LevelGuard() { --level; }
         } guard{level_};
         try {
-            exec_block(*fn.body, out);
+            out = run_code(*fn.code);
         } catch (FlowSignal& signal) {
             out = std::move(signal.value);
         }
@@ -238,14 +243,18 @@ Value Interp::eval_special(const CallExpr& e) {
 Value Interp::eval_call(const CallExpr& e) {
     if (e.special != Special::None) return eval_special(e);
     const std::size_t n = e.args.size();
+    if (e.script_fn != nullptr) {
+        // The arguments go straight into the function's frame.
+        const FnDef& fn = *e.script_fn;
+        FrameHold hold(stack_, fn.code->frame_size);
+        for (std::size_t i = 0; i < n; ++i) hold.frame[i] = eval(*e.args[i]);
+        if (!e.caller_scope) return run_frame(fn, hold.frame, nullptr, e.pos, nullptr);
+        CallerScope scope{slots_, e.scope_head, e.scope_id, caller_scope_, {}};
+        scope.bindings.resize(fn.free_names.size());
+        return run_frame(fn, hold.frame, nullptr, e.pos, &scope);
+    }
     ValueBuffer args(n);
     for (std::size_t i = 0; i < n; ++i) args[i] = eval(*e.args[i]);
-    if (e.script_fn != nullptr) {
-        if (!e.caller_scope) return call_script(*e.script_fn, nullptr, args.data(), n, e.pos);
-        CallerScope scope{slots_, e.scope_head, e.scope_id, caller_scope_, {}};
-        scope.bindings.resize(e.script_fn->free_names.size());
-        return call_script(*e.script_fn, nullptr, args.data(), n, e.pos, &scope);
-    }
 
     PointerBuffer pointer_buffer(n);
     Value** pointers = pointer_buffer.data();

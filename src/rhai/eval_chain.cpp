@@ -192,7 +192,32 @@ const Value* Interp::read_index(const Value& target, const Value& index, Value& 
     }
 }
 
+const Value* Interp::chain_root(const Expr& root, Value& temp) {
+    bool is_const = false;
+    if (root.kind == ExprKind::Variable && storage(static_cast<const VariableExpr&>(root), is_const) != nullptr) {
+        return &variable(static_cast<const VariableExpr&>(root));
+    }
+    if (root.kind == ExprKind::This) {
+        if (this_ == nullptr) throw_error(ErrorKind::UnboundThis, "'this' not bound", root.pos);
+        return this_;
+    }
+    temp = eval(root);
+    return &temp;
+}
+
 Value Interp::eval_chain(const ChainExpr& e) {
+    if (e.steps.size() == 1 && e.steps[0].kind != ChainStep::Kind::Method) {
+        // `x[i]` and `x.p`: nothing to keep for later steps.
+        const ChainStep& s = e.steps[0];
+        Value index_temp;
+        const Value* index = s.kind == ChainStep::Kind::Index ? operand(*s.index, index_temp) : nullptr;
+        Value root_temp;
+        const Value* root = chain_root(*e.root, root_temp);
+        tick(s.pos);
+        if (s.elvis && root->is_unit()) return Value();
+        Value temp;
+        return index != nullptr ? *read_index(*root, *index, temp, s.pos) : *read_property(*root, s, temp);
+    }
     ValueBuffer values(e.value_count);
     std::size_t k = 0;
     for (const ChainStep& s : e.steps) {
@@ -203,21 +228,8 @@ Value Interp::eval_chain(const ChainExpr& e) {
         }
     }
     Value temp;
-    const Value* cur = nullptr;
-    bool addressable = false;
-    const Expr& root = *e.root;
-    bool is_const = false;
-    if (root.kind == ExprKind::Variable && storage(static_cast<const VariableExpr&>(root), is_const) != nullptr) {
-        cur = &variable(static_cast<const VariableExpr&>(root));
-        addressable = true;
-    } else if (root.kind == ExprKind::This) {
-        if (this_ == nullptr) throw_error(ErrorKind::UnboundThis, "'this' not bound", root.pos);
-        cur = this_;
-        addressable = true;
-    } else {
-        temp = eval(root);
-        cur = &temp;
-    }
+    const Value* cur = chain_root(*e.root, temp);
+    bool addressable = cur != &temp;
     k = 0;
     for (std::size_t i = 0; i < e.steps.size(); ++i) {
         const ChainStep& s = e.steps[i];
@@ -340,7 +352,7 @@ Value Interp::call_method(const ChainExpr& e, std::size_t step_index, const Valu
             return call_fn_ptr(fp.as_fn_ptr(), this_ptr, args, argc, s.pos);
         }
     }
-    if (const FnDef* fn = body_.find_method(s.name, argc, type_name(*receiver))) {
+    if (const FnDef* fn = s.script_candidate ? body_.find_method(s.name, argc, type_name(*receiver)) : nullptr) {
         Value* this_ptr = bind_this(false);
         BorrowGuard borrow(shared_root);
         return call_script(*fn, this_ptr, args, argc, s.pos);
@@ -366,16 +378,14 @@ Value Interp::call_method(const ChainExpr& e, std::size_t step_index, const Valu
 
 // --- assignment ----------------------------------------------------------------
 
-// After writing `key` of a map: the written value in full, and the map's own
+// After writing an entry of a map: the written value in full, and the map's own
 // entry count (re-measuring the whole map on every write would make filling
 // it quadratic).
-void Interp::check_entries(const Value& map, const std::string& key, Position pos) const {
-    const Map& entries = map.as_map();
-    if (limits_.max_map_size != 0 && entries.size() > limits_.max_map_size) {
+void Interp::check_entry(const Value& map, const Value& entry, Position pos) const {
+    if (limits_.max_map_size != 0 && map.as_map().size() > limits_.max_map_size) {
         throw_error(ErrorKind::DataTooLarge, "Size of object map too large", pos);
     }
-    const auto it = entries.find(key);
-    if (it != entries.end()) check_size(it->second, pos);
+    check_size(entry, pos);
 }
 
 void Interp::assign_chain(const ChainExpr& e, const AssignStmt& s, Value value) {
@@ -440,19 +450,23 @@ void Interp::assign_step(Value& target, const ChainExpr& e, std::size_t i, Value
 void Interp::set_property(Value& target, const ChainStep& step, const AssignStmt& s, Value& value) {
     if (target.is_map()) {
         Map& map = target.map_mut();
-        if (!s.compound) {
-            map.insert_or_assign(step.name, std::move(value));
-        } else {
-            const auto it = map.find(step.name);
-            if (it != map.end()) {
+        auto it = map.lower_bound(step.name);
+        if (it != map.end() && it->first == step.name) {
+            if (s.compound) {
                 op_assign(it->second, s.op, std::move(value), step.pos, s.cache);
             } else {
-                Value fresh;
-                op_assign(fresh, s.op, std::move(value), step.pos, s.cache);
-                map.insert_or_assign(step.name, std::move(fresh));
+                it->second = std::move(value);
             }
+        } else {
+            Value fresh;
+            if (s.compound) {
+                op_assign(fresh, s.op, std::move(value), step.pos, s.cache);
+            } else {
+                fresh = std::move(value);
+            }
+            it = map.emplace_hint(it, step.name, std::move(fresh));
         }
-        check_entries(target, step.name, step.pos);
+        check_entry(target, it->second, step.pos);
         return;
     }
     Value new_value = std::move(value);
@@ -499,11 +513,19 @@ void Interp::set_index(Value& target, const Value& index, const ChainStep& step,
     case Type::Map: {
         if (!index.is_string()) data_type_error(index, "string", pos);
         Map& map = target.map_mut();
-        const auto it = map.find(index.as_string());
-        Value current = it == map.end() ? Value() : it->second;
-        Value next = combine(std::move(current));
-        map.insert_or_assign(index.as_string(), std::move(next));
-        check_entries(target, index.as_string(), pos);
+        auto it = map.lower_bound(index.as_string());
+        if (it != map.end() && it->first == index.as_string()) {
+            if (s.compound) {
+                op_assign(it->second, s.op, std::move(value), pos, s.cache);
+            } else {
+                it->second = std::move(value);
+            }
+        } else {
+            // A failing compound operator leaves no new key behind.
+            Value fresh = combine(Value());
+            it = map.emplace_hint(it, index.as_string(), std::move(fresh));
+        }
+        check_entry(target, it->second, pos);
         return;
     }
     case Type::String: {

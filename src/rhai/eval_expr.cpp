@@ -9,7 +9,11 @@ Value Interp::eval(const Expr& e) {
     tick(e.pos);
     switch (e.kind) {
     case ExprKind::Constant: return static_cast<const ConstantExpr&>(e).value;
-    case ExprKind::Variable: return eval_variable(static_cast<const VariableExpr&>(e));
+    case ExprKind::Variable: {
+        const auto& v = static_cast<const VariableExpr&>(e);
+        if (v.slot >= 0 && !slots_[v.slot].is_shared()) [[likely]] return slots_[v.slot];
+        return eval_variable(v);
+    }
     case ExprKind::This:
         if (this_ == nullptr) throw_error(ErrorKind::UnboundThis, "'this' not bound", e.pos);
         return *this_;
@@ -120,11 +124,39 @@ Value Interp::eval_map(const MapExpr& e) {
 }
 
 Value Interp::eval_unary(const UnaryExpr& e) {
-    const Value v = eval(*e.operand);
-    return unary_op(e.op, v, e.pos, e.cache);
+    Value temp;
+    const Value* v = operand(*e.operand, temp);
+    if (e.op == UnOp::Not && v->is_bool()) return Value::boolean(!v->as_bool());
+    if (e.op == UnOp::Neg && v->is_int() && v->as_int() != INT64_MIN) return Value::integer(-v->as_int());
+    return unary_op(e.op, *v, e.pos, e.cache);
 }
 
 bool Interp::eval_bool(const Expr& e) {
+    if (e.kind == ExprKind::Binary) {
+        // Comparisons answer without making a value.
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        if (b.op >= BinOp::Eq && b.op <= BinOp::Ge) {
+            tick(e.pos);
+            Value left;
+            Value right;
+            const auto [l, r] = operands(b, left, right);
+            if (l->is_int() && r->is_int()) {
+                const Int x = l->as_int();
+                const Int y = r->as_int();
+                switch (b.op) {
+                case BinOp::Eq: return x == y;
+                case BinOp::Ne: return x != y;
+                case BinOp::Lt: return x < y;
+                case BinOp::Le: return x <= y;
+                case BinOp::Gt: return x > y;
+                default: return x >= y;
+                }
+            }
+            const Value v = binary_op(b.op, *l, *r, b.pos, b.cache);
+            if (!v.is_bool()) data_type_error(v, "bool", e.pos);
+            return v.as_bool();
+        }
+    }
     const Value v = eval(e);
     if (!v.is_bool()) data_type_error(v, "bool", e.pos);
     return v.as_bool();
@@ -140,9 +172,14 @@ Value Interp::eval_binary(const BinaryExpr& e) {
         return eval(*e.rhs);
     }
     default: {
-        const Value l = eval(*e.lhs);
-        const Value r = eval(*e.rhs);
-        return binary_op(e.op, l, r, e.pos, e.cache);
+        Value left;
+        Value right;
+        const auto [l, r] = operands(e, left, right);
+        if (l->is_int() && r->is_int()) {
+            Value out;
+            if (int_operator(e.op, l->as_int(), r->as_int(), out)) return out;
+        }
+        return binary_op(e.op, *l, *r, e.pos, e.cache);
     }
     }
 }

@@ -82,10 +82,10 @@ Flow Interp::exec_assign(const AssignStmt& s, Value& out) {
         assign_chain(static_cast<const ChainExpr&>(target), s, std::move(value));
         return Flow::Normal;
     }
-    if (s.compound) {
-        op_assign(*dest, s.op, std::move(value), s.pos, s.cache);
-    } else {
+    if (!s.compound) {
         *dest = std::move(value);
+    } else if (!dest->is_int() || !value.is_int() || !int_operator(s.op, dest->as_int(), value.as_int(), *dest)) {
+        op_assign(*dest, s.op, std::move(value), s.pos, s.cache);
     }
     return Flow::Normal;
 }
@@ -190,6 +190,15 @@ Flow Interp::exec_for(const ForStmt& s, Value& out) {
         return Flow::Normal;
     };
 
+    auto count_up = [&](Int from, Int to, bool inclusive) -> Flow {
+        if (inclusive ? from > to : from >= to) return finish(std::nullopt);
+        for (Int i = from;; ++i) {
+            if (auto flow = step(Value::integer(i))) return *flow;
+            if (inclusive ? i == to : i + 1 == to) break;
+        }
+        return finish(std::nullopt);
+    };
+
     // `for i in a..b` runs without building a range value.
     const Expr& iterable_expr = *s.iterable;
     Value iterable;
@@ -198,9 +207,12 @@ Flow Interp::exec_for(const ForStmt& s, Value& out) {
          static_cast<const BinaryExpr&>(iterable_expr).op == BinOp::RangeInclusive)) {
         const auto& b = static_cast<const BinaryExpr&>(iterable_expr);
         tick(b.pos);
-        const Value from = eval(*b.lhs);
-        const Value to = eval(*b.rhs);
-        iterable = binary_op(b.op, from, to, b.pos, b.cache);
+        Value left;
+        Value right;
+        const auto [from, to] = operands(b, left, right);
+        const bool inclusive = b.op == BinOp::RangeInclusive;
+        if (from->is_int() && to->is_int()) return count_up(from->as_int(), to->as_int(), inclusive);
+        iterable = binary_op(b.op, *from, *to, b.pos, b.cache);
     } else {
         iterable = eval(iterable_expr);
     }
@@ -208,17 +220,7 @@ Flow Interp::exec_for(const ForStmt& s, Value& out) {
     case Type::Range:
     case Type::RangeInclusive: {
         const RangeValue r = iterable.as_range();
-        if (iterable.type() == Type::Range) {
-            for (Int i = r.start; i < r.end; ++i) {
-                if (auto flow = step(Value::integer(i))) return *flow;
-            }
-        } else if (r.start <= r.end) {
-            for (Int i = r.start;; ++i) {
-                if (auto flow = step(Value::integer(i))) return *flow;
-                if (i == r.end) break;
-            }
-        }
-        return finish(std::nullopt);
+        return count_up(r.start, r.end, iterable.type() == Type::RangeInclusive);
     }
     case Type::Array: {
         // A snapshot: changes to the array inside the loop do not affect it.

@@ -294,7 +294,7 @@ void Interp::op_assign(Value& target, BinOp op, Value value, Position pos, CallC
                 Array& items = target.array_mut();
                 items.insert(items.end(), tail.begin(), tail.end());
             } else {
-                target.array_mut().push_back(std::move(value));
+                target.push_element(std::move(value));
             }
             check_size(target, pos);
             return;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "rhai/code.hpp"
 #include "rhai/value_ops.hpp"
 
 namespace rhai {
@@ -145,6 +146,8 @@ Parser::Resolved Parser::resolve(Scope& scope, const std::string& name) {
         const auto inner = static_cast<std::int32_t>(scope.slot_count++);
         scope.capture_index.emplace(name, scope.captures.size());
         scope.captures.push_back({name, inner, outer.slot, outer.is_const});
+        scope.capture(inner);
+        scope.parent->capture(outer.slot);
         return {inner, outer.is_const};
     }
     return {};
@@ -182,10 +185,16 @@ std::shared_ptr<ScriptBody> Parser::parse_script() {
     body_->main = std::make_unique<BlockStmt>(Position{1, 1});
     parse_statements_until(*body_->main, Tok::End, 0);
     body_->main_slots = top.slot_count;
+    top.captured.resize(top.slot_count);
 
     // Calls may precede the functions they name, so they are bound last.
     for (CallExpr* call : calls_) {
         if (call->special == Special::None) call->script_fn = body_->find(call->name, call->args.size());
+    }
+    for (ChainExpr* chain : method_chains_) {
+        for (ChainStep& step : chain->steps) {
+            if (step.kind == ChainStep::Kind::Method) step.script_candidate = body_->by_name.count(step.name) != 0;
+        }
     }
     for (VariableExpr* var : unresolved_) {
         if (body_->by_name.count(var->name) != 0) var->fn_ref = true;
@@ -197,6 +206,10 @@ std::shared_ptr<ScriptBody> Parser::parse_script() {
     for (const auto& fn : body_->functions) {
         body_->infos.push_back({fn->name, fn->params, fn->is_private});
     }
+    for (const auto& fn : body_->functions) {
+        fn->code = std::make_shared<const Code>(compile_body(*fn->body, fn->slot_count, fn->captured, false));
+    }
+    body_->main_code = std::make_shared<const Code>(compile_body(*body_->main, top.slot_count, top.captured, true));
     return body_;
 }
 
@@ -558,6 +571,8 @@ void Parser::parse_function(std::uint32_t level) {
     }
     fn->body = parse_block(2);
     fn->slot_count = scope.slot_count;
+    fn->captured = std::move(scope.captured);
+    fn->captured.resize(fn->slot_count);
     std::unordered_map<std::string_view, std::int32_t> free_index;
     for (VariableExpr* var : scope.free) {
         const auto [it, added] = free_index.emplace(var->name, static_cast<std::int32_t>(fn->free_names.size()));

@@ -52,6 +52,11 @@ private:
         std::int32_t declaration_head = -1;  // newest entry of the declaration log in view
         std::uint32_t id = 0;                // tells this function's declarations from its parent's
         std::vector<VariableExpr*> free;     // functions: names used but not declared in view
+        std::vector<bool> captured;          // slots that closures turn into shared cells
+        void capture(std::int32_t slot) {
+            if (captured.size() <= static_cast<std::size_t>(slot)) captured.resize(static_cast<std::size_t>(slot) + 1);
+            captured[static_cast<std::size_t>(slot)] = true;
+        }
         std::uint32_t slot_count = 0;
         std::uint32_t block_depth = 0;
         std::uint32_t loop_depth = 0;
@@ -133,6 +138,7 @@ private:
     std::uint64_t jumps_ = 0;
     std::unordered_map<std::string, std::int32_t> global_consts_;
     std::vector<CallExpr*> calls_;
+    std::vector<ChainExpr*> method_chains_;
     std::vector<VariableExpr*> unresolved_;
     std::vector<GlobalExpr*> globals_;
     bool no_pipe_ = false;  // switch cases: `|` separates alternatives

@@ -406,6 +406,7 @@ ExprPtr Parser::parse_postfix(ExprPtr expr, std::uint32_t level) {
                 if (step.name == "call") step.special = Special::Call;
                 if (step.name == "curry") step.special = Special::Curry;
                 chain.value_count += static_cast<std::uint32_t>(step.args.size());
+                if (method_chains_.empty() || method_chains_.back() != &chain) method_chains_.push_back(&chain);
             } else {
                 step.kind = ChainStep::Kind::Property;
             }
@@ -577,6 +578,8 @@ ExprPtr Parser::parse_closure(std::uint32_t level) {
         fn->arg_slots.push_back(static_cast<std::int32_t>(i));
     }
     fn->slot_count = scope.slot_count;
+    fn->captured = std::move(scope.captured);
+    fn->captured.resize(fn->slot_count);
     fn->name = fmt::format("anon${:016x}", closure_hash(closure_count_++, pos));
     body_->by_name[fn->name].push_back(fn.get());
     body_->functions.push_back(std::move(fn));

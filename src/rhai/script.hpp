@@ -10,6 +10,7 @@ namespace rhai {
 
 struct FnDef;
 struct BlockStmt;
+struct Code;
 struct ScriptBody;
 
 // A function a compiled script defines.
@@ -55,6 +56,7 @@ struct ScriptBody {
     std::vector<FunctionInfo> infos;
     std::unique_ptr<BlockStmt> main;
     std::uint32_t main_slots = 0;
+    std::shared_ptr<const Code> main_code;
     std::vector<std::string> globals;
     // Every variable declaration, each linked to the previous declaration in
     // view: the chain from any entry lists the variables visible there.

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "rhai/value_ops.hpp"
+
 namespace rhai {
 namespace {
 
@@ -105,6 +107,18 @@ Array& Value::array_mut() {
     object->memo.valid = false;
     return object->value;
 }
+void Value::push_element(Value item) {
+    make_unique();
+    auto* object = static_cast<ArrayObject*>(p_);
+    if (object->memo.valid) {
+        const DataSize added = data_size(item);
+        object->memo.array += 1 + added.array;
+        object->memo.map += added.map;
+        object->memo.string += added.string;
+    }
+    object->value.push_back(std::move(item));
+}
+
 Map& Value::map_mut() {
     make_unique();
     auto* object = static_cast<MapObject*>(p_);

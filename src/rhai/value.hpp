@@ -37,8 +37,26 @@ enum class Type : std::uint8_t {
 };
 
 class Value;
+
+// The byte order of map keys, as std::less on strings, with short keys
+// compared in line: scripts look up short property names all the time.
+struct KeyLess {
+    using is_transparent = void;
+    static bool less(std::string_view a, std::string_view b) noexcept {
+        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+        if (n <= 16) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+            }
+            return a.size() < b.size();
+        }
+        return a < b;
+    }
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return less(a, b); }
+};
+
 using Array = std::vector<Value>;
-using Map = std::map<std::string, Value, std::less<>>;
+using Map = std::map<std::string, Value, KeyLess>;
 using Blob = std::vector<std::uint8_t>;
 
 struct HeapObject {
@@ -102,6 +120,18 @@ public:
     ~Value() { release(); }
 
     static Value unit() { return Value(); }
+    // Overwrites the value with a scalar in place.
+    void set_int(Int i) noexcept {
+        release();
+        type_ = Type::Int;
+        i_ = i;
+    }
+    void set_bool(bool b) noexcept {
+        release();
+        type_ = Type::Bool;
+        i_ = 0;
+        b_ = b;
+    }
     static Value boolean(bool b) {
         Value v(Type::Bool);
         v.b_ = b;
@@ -168,6 +198,11 @@ public:
     Map& map_mut();
     Blob& blob_mut();
     FnPtr& fn_ptr_mut();
+
+    // Appends to an array (copy-on-write as `array_mut`). Unlike other
+    // writes it keeps the array's remembered aggregate size, so growing an
+    // array one element at a time and checking it each time stays linear.
+    void push_element(Value item);
 
     // Arrays, maps and function pointers; null for other kinds.
     SizeMemo* size_memo() const;

@@ -29,7 +29,7 @@ Value set(CallContext&, Args args) {
 
 Value push(CallContext& ctx, Args args) {
     require_array_size(ctx, view(args).size() + 1);
-    items(args).push_back(*args[1]);
+    args[0]->push_element(*args[1]);
     return Value();
 }
 
