@@ -51,6 +51,10 @@ enum class Op : std::uint8_t {
     PropGet,     // r[a] = property of the variable in slot b (node: the one-step ChainExpr)
     IndexSet,    // variable in slot a indexed by r[c] (<sub>)= r[b], taken from r[b] when x (node: the AssignStmt)
     PropSet,     // property of the variable in slot a (<sub>)= r[b], taken from r[b] when x (node: the AssignStmt)
+    Chain,       // r[a] = the steps of the ChainExpr `node` from the variable in slot b, with its index values
+                 // and method arguments in r[c ..] (each step counts its operation as it goes)
+    MakeArray,   // r[a] = array of r[b .. b + c) (node: the ArrayExpr)
+    MakeMap,     // r[a] = map of the MapExpr `node`'s keys to r[b .. b + c)
     Call,        // r[a] = script function of the CallExpr `node` on the arguments r[b .. b + c)
     Return,      // the body's value r[a], taken when b
 };

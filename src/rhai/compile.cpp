@@ -234,9 +234,25 @@ private:
         }
         case ExprKind::Chain: {
             const auto& chain = static_cast<const ChainExpr&>(e);
-            const ChainStep* step = single_step(chain);
-            if (step == nullptr || !plain_variable(*chain.root)) {
+            if (!plain_variable(*chain.root)) {
                 fallback(e, dst);
+                break;
+            }
+            const ChainStep* step = single_step(chain);
+            if (step == nullptr) {
+                // The index values and arguments first, then the steps one by one.
+                tick(e.pos);
+                const std::int32_t base = temps(static_cast<std::int32_t>(chain.value_count));
+                std::int32_t k = base;
+                for (const ChainStep& s : chain.steps) {
+                    if (s.kind == ChainStep::Kind::Index) into(*s.index, k++);
+                    for (const ExprPtr& arg : s.args) into(*arg, k++);
+                }
+                Instr& in = emit(Op::Chain);
+                in.a = dst;
+                in.b = static_cast<const VariableExpr&>(*chain.root).slot;
+                in.c = base;
+                in.node = &chain;
                 break;
             }
             // `x[i]`, `x.p`: the index first, then the step on the variable.
@@ -251,6 +267,29 @@ private:
             in.node = &chain;
             break;
         }
+        case ExprKind::Array:
+        case ExprKind::Map: {
+            const bool is_array = e.kind == ExprKind::Array;
+            const std::vector<ExprPtr>& items =
+                is_array ? static_cast<const ArrayExpr&>(e).items : static_cast<const MapExpr&>(e).values;
+            tick(e.pos);
+            const auto n = static_cast<std::int32_t>(items.size());
+            const std::int32_t base = temps(n);
+            for (std::int32_t i = 0; i < n; ++i) into(*items[static_cast<std::size_t>(i)], base + i);
+            Instr& in = emit(is_array ? Op::MakeArray : Op::MakeMap);
+            in.a = dst;
+            in.b = base;
+            in.c = n;
+            in.pos = e.pos;
+            in.node = &e;
+            break;
+        }
+        case ExprKind::Statement:
+            // A block, `if`, `switch` or loop as a value; a jump leaving it
+            // makes its whole statement run through the tree instead.
+            tick(e.pos);
+            stmt(*static_cast<const StatementExpr&>(e).stmt, dst);
+            break;
         case ExprKind::Call: {
             const auto& c = static_cast<const CallExpr&>(e);
             if (c.script_fn == nullptr || c.caller_scope || c.special != Special::None) {

@@ -228,9 +228,12 @@ Value Interp::eval_chain(const ChainExpr& e) {
         }
     }
     Value temp;
-    const Value* cur = chain_root(*e.root, temp);
-    bool addressable = cur != &temp;
-    k = 0;
+    const Value* root = chain_root(*e.root, temp);
+    return walk_chain(e, root, root != &temp, values.data(), temp);
+}
+
+Value Interp::walk_chain(const ChainExpr& e, const Value* cur, bool addressable, Value* values, Value& temp) {
+    std::size_t k = 0;
     for (std::size_t i = 0; i < e.steps.size(); ++i) {
         const ChainStep& s = e.steps[i];
         tick(s.pos);
@@ -239,7 +242,7 @@ Value Interp::eval_chain(const ChainExpr& e) {
         case ChainStep::Kind::Property: cur = read_property(*cur, s, temp); break;
         case ChainStep::Kind::Index: cur = read_index(*cur, values[k++], temp, s.pos); break;
         case ChainStep::Kind::Method: {
-            Value result = call_method(e, i, cur, addressable, values, k, temp);
+            Value result = call_method(e, i, cur, addressable, values, k);
             k += s.args.size();
             temp = std::move(result);
             cur = &temp;
@@ -251,7 +254,7 @@ Value Interp::eval_chain(const ChainExpr& e) {
     return *cur;
 }
 
-Value* Interp::walk_mut(const ChainExpr& e, std::size_t step_count, ValueBuffer& values, const std::string& method,
+Value* Interp::walk_mut(const ChainExpr& e, std::size_t step_count, const Value* values, const std::string& method,
                         bool for_native, Value*& shared_root) {
     Value* cur = nullptr;
     const Expr& root = *e.root;
@@ -302,11 +305,10 @@ Value* Interp::walk_mut(const ChainExpr& e, std::size_t step_count, ValueBuffer&
 }
 
 Value Interp::call_method(const ChainExpr& e, std::size_t step_index, const Value* receiver, bool addressable,
-                          ValueBuffer& values, std::size_t first_arg, Value& temp) {
-    (void)temp;
+                          Value* values, std::size_t first_arg) {
     const ChainStep& s = e.steps[step_index];
     const std::size_t argc = s.args.size();
-    Value* args = values.data() + first_arg;
+    Value* args = values + first_arg;
     Value* shared_root = nullptr;
     Value copy;
     // `this` for a call that may change the receiver: the receiver itself

@@ -122,6 +122,115 @@ void Interp::count_slowly(const Instr& in, const Code& code) {
     for (std::uint32_t i = 0; i < in.ticks; ++i) tick(code.tick_positions[in.tick_at + i]);
 }
 
+// The instructions with more to do than an expression. A computed jump out
+// of a scope does not end the objects living in it, so whatever needs ending
+// lives in these functions, never in the handlers of `run_code`.
+
+Flow Interp::step_exec(const Instr& in, Value* r, Value& returned) {
+    Value out;
+    const Flow flow = exec(*static_cast<const Stmt*>(in.node), out);
+    switch (flow) {
+    case Flow::Normal:
+        if (in.a >= 0) r[in.a] = std::move(out);
+        return flow;
+    case Flow::Break:
+        if (in.x >= 0) {
+            if (in.b >= 0) r[in.b] = std::move(out);
+            return flow;
+        }
+        break;
+    case Flow::Continue:
+        if (in.c >= 0) return flow;
+        break;
+    case Flow::Return: break;
+    }
+    returned = std::move(out);
+    return Flow::Return;
+}
+
+inline bool Interp::step_for_next(const Instr& in, Value* r) {
+    Value* state = r + in.c;
+    Value& variable = r[in.a];
+    if (state[kKind].as_int() == kIntRange && !variable.is_shared()) {
+        // Counting integers, the common case, in line.
+        if (!state[kIterable].as_bool()) return false;
+        const Int i = state[kCursor].as_int();
+        if (i == state[kLast].as_int()) {
+            state[kIterable].set_bool(false);
+        } else {
+            state[kCursor].set_int(i + 1);
+        }
+        tick(in.pos);
+        variable.set_int(i);
+    } else {
+        Value item;
+        if (!loop_next(state, item)) return false;
+        tick(in.pos);
+        set_loop_variable(in.a, std::move(item));
+    }
+    const Int counter = state[kCounter].as_int();
+    if (in.b >= 0) set_loop_variable(in.b, Value::integer(counter));
+    state[kCounter].set_int(counter + 1);
+    return true;
+}
+
+inline void Interp::step_get(const Instr& in, Value* r) {
+    const auto& chain = *static_cast<const ChainExpr*>(in.node);
+    const ChainStep& step = chain.steps[0];
+    const Value& root = r[in.b];
+    if (step.elvis && root.is_unit()) {
+        r[in.a] = Value();
+        return;
+    }
+    Value temp;
+    const Value* v = in.op == Op::IndexGet ? read_index(root, r[in.c], temp, step.pos) : read_property(root, step, temp);
+    r[in.a] = v == &temp ? std::move(temp) : *v;
+}
+
+void Interp::step_set(const Instr& in, Value* r) {
+    const auto& s = *static_cast<const AssignStmt*>(in.node);
+    const ChainStep& step = static_cast<const ChainExpr&>(*s.target).steps[0];
+    Value value = in.x != 0 ? std::move(r[in.b]) : r[in.b];
+    Value& root = r[in.a];
+    if (step.elvis && root.is_unit()) return;
+    if (in.op == Op::IndexSet) {
+        set_index(root, r[in.c], step, s, value);
+    } else {
+        set_property(root, step, s, value);
+    }
+}
+
+void Interp::step_chain(const Instr& in, Value* r) {
+    Value temp;
+    r[in.a] = walk_chain(*static_cast<const ChainExpr*>(in.node), &r[in.b], true, r + in.c, temp);
+}
+
+void Interp::step_make_array(const Instr& in, Value* r) {
+    Array items;
+    items.reserve(static_cast<std::size_t>(in.c));
+    for (std::int32_t i = 0; i < in.c; ++i) items.push_back(std::move(r[in.b + i]));
+    r[in.a] = Value::array(std::move(items));
+    check_size(r[in.a], in.pos);
+}
+
+void Interp::step_make_map(const Instr& in, Value* r) {
+    const auto& literal = *static_cast<const MapExpr*>(in.node);
+    Map map;
+    for (std::int32_t i = 0; i < in.c; ++i) {
+        map.insert_or_assign(literal.keys[static_cast<std::size_t>(i)], std::move(r[in.b + i]));
+    }
+    r[in.a] = Value::map(std::move(map));
+    check_size(r[in.a], in.pos);
+}
+
+inline void Interp::step_call(const Instr& in, Value* r) {
+    const auto& call = *static_cast<const CallExpr*>(in.node);
+    const FnDef& fn = *call.script_fn;
+    FrameHold hold(stack_, fn.code->frame_size);
+    for (std::int32_t i = 0; i < in.c; ++i) hold.frame[i] = std::move(r[in.b + i]);
+    r[in.a] = run_frame(fn, hold.frame, nullptr, call.pos, nullptr);
+}
+
 // Each instruction ends by fetching and counting the next one and jumping
 // straight to its handler (a jump per handler predicts far better than one
 // shared switch).
@@ -131,10 +240,10 @@ void Interp::count_slowly(const Instr& in, const Code& code) {
         if ((countdown_ -= in->ticks) < 0) [[unlikely]] count_slowly(*in, code); \
         goto* kHandlers[static_cast<std::size_t>(in->op)];                      \
     } while (false)
-#define RHAI_JUMP(target)          \
-    do {                           \
-        ip = begin + (target);     \
-        RHAI_NEXT();               \
+#define RHAI_JUMP(target)      \
+    do {                       \
+        ip = begin + (target); \
+        RHAI_NEXT();           \
     } while (false)
 
 Value Interp::run_code(const Code& code) {
@@ -142,7 +251,8 @@ Value Interp::run_code(const Code& code) {
         &&Nop, &&LoadUnit, &&Move, &&LoadShared, &&Eval, &&Exec, &&Add, &&Sub, &&Mul, &&Div, &&Mod, &&BitAnd,
         &&BitOr, &&BitXor, &&Eq, &&Ne, &&Lt, &&Le, &&Gt, &&Ge, &&Binary, &&Unary, &&Assign, &&AssignOp,
         &&SetGlobal, &&Jump, &&JumpIf, &&JumpEq, &&JumpNe, &&JumpLt, &&JumpLe, &&JumpGt, &&JumpGe, &&JumpNotUnit,
-        &&ForRange, &&ForPrep, &&ForNext, &&IndexGet, &&PropGet, &&IndexSet, &&PropSet, &&Call, &&Return,
+        &&ForRange, &&ForPrep, &&ForNext, &&IndexGet, &&PropGet, &&IndexSet, &&PropSet, &&Chain, &&MakeArray,
+        &&MakeMap, &&Call, &&Return,
     };
     static_assert(std::size(kHandlers) == kOpCount);
     Value* const r = slots_;
@@ -150,8 +260,11 @@ Value Interp::run_code(const Code& code) {
     const Instr* const begin = code.instrs.data();
     const Instr* ip = begin;
     const Instr* in = nullptr;
+    Value returned;  // what an instruction run by the tree returns
     RHAI_NEXT();
 
+    // Handlers hold no objects of their own (see above): only expressions,
+    // whose temporaries end with them.
 Nop:
     RHAI_NEXT();
 LoadUnit:
@@ -163,28 +276,21 @@ Move:
 LoadShared:
     r[in->a] = variable(*static_cast<const VariableExpr*>(in->node));
     RHAI_NEXT();
-Eval: {
-    Value v = eval(*static_cast<const Expr*>(in->node));
-    if (in->a >= 0) r[in->a] = std::move(v);
-    RHAI_NEXT();
-}
-Exec: {
-    Value out;
-    switch (exec(*static_cast<const Stmt*>(in->node), out)) {
-    case Flow::Normal:
-        if (in->a >= 0) r[in->a] = std::move(out);
-        RHAI_NEXT();
-    case Flow::Break:
-        if (in->x < 0) return out;
-        if (in->b >= 0) r[in->b] = std::move(out);
-        RHAI_JUMP(in->x);
-    case Flow::Continue:
-        if (in->c < 0) return out;
-        RHAI_JUMP(in->c);
-    case Flow::Return: return out;
+Eval:
+    if (in->a >= 0) {
+        r[in->a] = eval(*static_cast<const Expr*>(in->node));
+    } else {
+        (void)eval(*static_cast<const Expr*>(in->node));
     }
     RHAI_NEXT();
-}
+Exec:
+    switch (step_exec(*in, r, returned)) {
+    case Flow::Normal: RHAI_NEXT();
+    case Flow::Break: RHAI_JUMP(in->x);
+    case Flow::Continue: RHAI_JUMP(in->c);
+    case Flow::Return: return returned;
+    }
+    RHAI_NEXT();
 Add:
     binary_step<BinOp::Add>(*in, r);
     RHAI_NEXT();
@@ -227,59 +333,42 @@ Gt:
 Ge:
     binary_step<BinOp::Ge>(*in, r);
     RHAI_NEXT();
-Binary: {
-    const auto& node = *static_cast<const BinaryExpr*>(in->node);
-    r[in->a] = binary_op(node.op, r[in->b], r[in->c], node.pos, node.cache);
+Binary:
+    r[in->a] = binary_op(static_cast<BinOp>(in->sub), r[in->b], r[in->c], in->pos,
+                         static_cast<const BinaryExpr*>(in->node)->cache);
     RHAI_NEXT();
-}
-Unary: {
-    const Value& v = r[in->b];
-    const auto op = static_cast<UnOp>(in->sub);
-    if (op == UnOp::Not && v.is_bool()) {
-        r[in->a].set_bool(!v.as_bool());
-    } else if (op == UnOp::Neg && v.is_int() && v.as_int() != INT64_MIN) {
-        r[in->a].set_int(-v.as_int());
+Unary:
+    if (in->sub == static_cast<std::uint8_t>(UnOp::Not) && r[in->b].is_bool()) {
+        r[in->a].set_bool(!r[in->b].as_bool());
+    } else if (in->sub == static_cast<std::uint8_t>(UnOp::Neg) && r[in->b].is_int() && r[in->b].as_int() != INT64_MIN) {
+        r[in->a].set_int(-r[in->b].as_int());
     } else {
-        const auto& node = *static_cast<const UnaryExpr*>(in->node);
-        r[in->a] = unary_op(op, v, node.pos, node.cache);
+        r[in->a] = unary_op(static_cast<UnOp>(in->sub), r[in->b], in->pos, static_cast<const UnaryExpr*>(in->node)->cache);
     }
     RHAI_NEXT();
-}
-Assign: {
-    Value* dest = &r[in->a];
-    if (dest->is_shared()) {
-        const auto& s = *static_cast<const AssignStmt*>(in->node);
-        dest = &assignable(static_cast<const VariableExpr&>(*s.target));
-    }
-    if (in->c != 0) {
-        *dest = std::move(r[in->b]);
+Assign:
+    if (r[in->a].is_shared()) {
+        assignable(static_cast<const VariableExpr&>(*static_cast<const AssignStmt*>(in->node)->target)) =
+            in->c != 0 ? std::move(r[in->b]) : Value(r[in->b]);
+    } else if (in->c != 0) {
+        r[in->a] = std::move(r[in->b]);
     } else {
-        *dest = r[in->b];
+        r[in->a] = r[in->b];
     }
     RHAI_NEXT();
-}
-AssignOp: {
-    Value* dest = &r[in->a];
-    const auto& s = *static_cast<const AssignStmt*>(in->node);
-    if (dest->is_shared()) dest = &assignable(static_cast<const VariableExpr&>(*s.target));
-    const Value& value = r[in->b];
-    if (!dest->is_int() || !value.is_int() || !int_operator(s.op, dest->as_int(), value.as_int(), *dest)) {
-        op_assign(*dest, s.op, in->c != 0 ? std::move(r[in->b]) : Value(value), s.pos, s.cache);
-    }
+AssignOp:
+    assign_op_step(*in, r);
     RHAI_NEXT();
-}
 SetGlobal:
     globals_[static_cast<std::size_t>(in->b)] = r[in->a];
     globals_set_[static_cast<std::size_t>(in->b)] = true;
     RHAI_NEXT();
 Jump:
     RHAI_JUMP(in->x);
-JumpIf: {
-    const Value& v = r[in->a];
-    if (!v.is_bool()) data_type_error(v, "bool", in->pos);
-    if (v.as_bool() == (in->sub != 0)) RHAI_JUMP(in->x);
+JumpIf:
+    if (!r[in->a].is_bool()) data_type_error(r[in->a], "bool", in->pos);
+    if (r[in->a].as_bool() == (in->sub != 0)) RHAI_JUMP(in->x);
     RHAI_NEXT();
-}
 JumpEq:
     if (compare_step<BinOp::Eq>(*in, r) == (in->c != 0)) RHAI_JUMP(in->x);
     RHAI_NEXT();
@@ -301,90 +390,55 @@ JumpGe:
 JumpNotUnit:
     if (!r[in->a].is_unit()) RHAI_JUMP(in->x);
     RHAI_NEXT();
-ForRange: {
-    const Value& from = r[in->a];
-    const Value& to = r[in->b];
-    Value* state = r + in->c;
-    if (from.is_int() && to.is_int()) {
-        count_up(state, from.as_int(), to.as_int(), in->sub != 0);
+ForRange:
+    if (r[in->a].is_int() && r[in->b].is_int()) {
+        count_up(r + in->c, r[in->a].as_int(), r[in->b].as_int(), in->sub != 0);
     } else {
-        const auto& node = *static_cast<const BinaryExpr*>(in->node);
-        state[kIterable] = binary_op(node.op, from, to, node.pos, node.cache);
-        loop_prepare(state, in->pos);
+        const auto& range = *static_cast<const BinaryExpr*>(in->node);
+        r[in->c + kIterable] = binary_op(range.op, r[in->a], r[in->b], range.pos, range.cache);
+        loop_prepare(r + in->c, in->pos);
     }
     RHAI_NEXT();
-}
 ForPrep:
     loop_prepare(r + in->c, in->pos);
     RHAI_NEXT();
-ForNext: {
-    Value* state = r + in->c;
-    Value& variable = r[in->a];
-    if (state[kKind].as_int() == kIntRange && !variable.is_shared()) {
-        // Counting integers, the common case, in line.
-        if (!state[kIterable].as_bool()) RHAI_NEXT();
-        const Int i = state[kCursor].as_int();
-        if (i == state[kLast].as_int()) {
-            state[kIterable].set_bool(false);
-        } else {
-            state[kCursor].set_int(i + 1);
-        }
-        tick(in->pos);
-        variable.set_int(i);
-    } else {
-        Value item;
-        if (!loop_next(state, item)) RHAI_NEXT();
-        tick(in->pos);
-        set_loop_variable(in->a, std::move(item));
-    }
-    const Int counter = state[kCounter].as_int();
-    if (in->b >= 0) set_loop_variable(in->b, Value::integer(counter));
-    state[kCounter].set_int(counter + 1);
-    RHAI_JUMP(in->x);
-}
+ForNext:
+    if (step_for_next(*in, r)) RHAI_JUMP(in->x);
+    RHAI_NEXT();
 IndexGet:
-PropGet: {
-    const auto& chain = *static_cast<const ChainExpr*>(in->node);
-    const ChainStep& step = chain.steps[0];
-    const Value& root = r[in->b];
-    if (step.elvis && root.is_unit()) {
-        r[in->a] = Value();
-    } else {
-        Value temp;
-        const Value* v =
-            in->op == Op::IndexGet ? read_index(root, r[in->c], temp, step.pos) : read_property(root, step, temp);
-        r[in->a] = v == &temp ? std::move(temp) : *v;
-    }
+PropGet:
+    step_get(*in, r);
     RHAI_NEXT();
-}
 IndexSet:
-PropSet: {
-    const auto& s = *static_cast<const AssignStmt*>(in->node);
-    const ChainStep& step = static_cast<const ChainExpr&>(*s.target).steps[0];
-    Value value = in->x != 0 ? std::move(r[in->b]) : r[in->b];
-    Value& root = r[in->a];
-    if (!step.elvis || !root.is_unit()) {
-        if (in->op == Op::IndexSet) {
-            set_index(root, r[in->c], step, s, value);
-        } else {
-            set_property(root, step, s, value);
-        }
-    }
+PropSet:
+    step_set(*in, r);
     RHAI_NEXT();
-}
-Call: {
-    const auto& call = *static_cast<const CallExpr*>(in->node);
-    const FnDef& fn = *call.script_fn;
-    FrameHold hold(stack_, fn.code->frame_size);
-    for (std::int32_t i = 0; i < in->c; ++i) hold.frame[i] = std::move(r[in->b + i]);
-    r[in->a] = run_frame(fn, hold.frame, nullptr, call.pos, nullptr);
+Chain:
+    step_chain(*in, r);
     RHAI_NEXT();
-}
+MakeArray:
+    step_make_array(*in, r);
+    RHAI_NEXT();
+MakeMap:
+    step_make_map(*in, r);
+    RHAI_NEXT();
+Call:
+    step_call(*in, r);
+    RHAI_NEXT();
 Return:
     return in->b != 0 ? std::move(r[in->a]) : r[in->a];
 }
 
 #undef RHAI_JUMP
 #undef RHAI_NEXT
+
+void Interp::assign_op_step(const Instr& in, Value* r) {
+    Value* dest = &r[in.a];
+    const auto& s = *static_cast<const AssignStmt*>(in.node);
+    if (dest->is_shared()) dest = &assignable(static_cast<const VariableExpr&>(*s.target));
+    const Value& value = r[in.b];
+    if (dest->is_int() && value.is_int() && int_operator(s.op, dest->as_int(), value.as_int(), *dest)) return;
+    op_assign(*dest, s.op, in.c != 0 ? std::move(r[in.b]) : Value(value), s.pos, s.cache);
+}
 
 }  // namespace rhai

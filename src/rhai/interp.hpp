@@ -227,11 +227,17 @@ private:
     // The value a chain starts from: a variable's or `this`'s own storage, or
     // the root evaluated into `temp`.
     const Value* chain_root(const Expr& root, Value& temp);
+    // The steps of `e` from `root` (addressable: a variable's own storage),
+    // with the chain's index values and method arguments in `values`; `temp`
+    // may hold the root and is used for the values made on the way.
+    Value walk_chain(const ChainExpr& e, const Value* root, bool addressable, Value* values, Value& temp);
     const Value* read_property(const Value& target, const ChainStep& step, Value& temp);
     const Value* read_index(const Value& target, const Value& index, Value& temp, Position pos);
+    // The method step `step_index` of `e` on `receiver`; the chain's index
+    // values and method arguments are `values`, this step's from `first_arg`.
     Value call_method(const ChainExpr& e, std::size_t step_index, const Value* receiver, bool addressable,
-                      ValueBuffer& values, std::size_t first_arg, Value& temp);
-    Value* walk_mut(const ChainExpr& e, std::size_t step_count, ValueBuffer& values, const std::string& method,
+                      Value* values, std::size_t first_arg);
+    Value* walk_mut(const ChainExpr& e, std::size_t step_count, const Value* values, const std::string& method,
                     bool for_native, Value*& shared_root);
     void assign_chain(const ChainExpr& e, const AssignStmt& s, Value value);
     void assign_step(Value& target, const ChainExpr& e, std::size_t i, ValueBuffer& values, std::size_t k,
@@ -261,6 +267,15 @@ private:
     // compiled bodies (eval_code.cpp)
     Value run_code(const Code& code);
     [[gnu::noinline]] void count_slowly(const Instr& in, const Code& code);
+    Flow step_exec(const Instr& in, Value* r, Value& returned);
+    bool step_for_next(const Instr& in, Value* r);
+    void step_get(const Instr& in, Value* r);
+    void step_set(const Instr& in, Value* r);
+    void step_chain(const Instr& in, Value* r);
+    void step_make_array(const Instr& in, Value* r);
+    void step_make_map(const Instr& in, Value* r);
+    void step_call(const Instr& in, Value* r);
+    void assign_op_step(const Instr& in, Value* r);
     template <BinOp kOp>
     void binary_step(const Instr& in, Value* r);
     template <BinOp kOp>

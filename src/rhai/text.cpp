@@ -183,7 +183,11 @@ void append_text(std::string& out, const Value& value, bool debug, int depth) {
         if (debug) out += "()";
         break;
     case Type::Bool: out += value.as_bool() ? "true" : "false"; break;
-    case Type::Int: fmt::format_to(std::back_inserter(out), "{}", value.as_int()); break;
+    case Type::Int: {
+        const fmt::format_int digits(value.as_int());
+        out.append(digits.data(), digits.size());
+        break;
+    }
     case Type::Float: out += debug ? float_to_debug(value.as_float()) : float_to_string(value.as_float()); break;
     case Type::Char: append_utf8(out, value.as_char()); break;
     case Type::String:
