@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "rhai/error.hpp"
@@ -21,8 +22,10 @@
 // does so where nothing can change them in between.
 namespace rhai {
 
-// Operands V(x) are registers; the compiled constants sit in registers of
-// their own at the top of the frame, set when the body starts.
+// Operands are registers. The `...K` forms of the operators take their right
+// operand straight from the constants (c is its index); other constants in
+// operands sit in registers of their own at the top of the frame, set when
+// the body starts.
 enum class Op : std::uint8_t {
     Nop,         // counts its operations only
     LoadUnit,    // r[a] = ()
@@ -34,6 +37,7 @@ enum class Op : std::uint8_t {
     // r[a] = r[b] <op> r[c] (node: the BinaryExpr): one opcode per operator with an integer fast
     // path, Binary (operator in sub) for the others.
     Add, Sub, Mul, Div, Mod, BitAnd, BitOr, BitXor, Eq, Ne, Lt, Le, Gt, Ge, Binary,
+    AddK, SubK, MulK, DivK, ModK, BitAndK, BitOrK, BitXorK, EqK, NeK, LtK, LeK, GtK, GeK,
     Unary,       // r[a] = <sub> r[b] (node: the UnaryExpr)
     Assign,      // variable in slot a = r[b], taken from r[b] when c (node: the AssignStmt)
     AssignOp,    // variable in slot a <sub>= r[b], taken from r[b] when c (node: the AssignStmt)
@@ -42,6 +46,7 @@ enum class Op : std::uint8_t {
     JumpIf,      // r[a] must be a bool (error at pos); to x when it equals sub
     // r[a] <op> r[b] must give a bool (error at pos); to x when it equals c (node: the BinaryExpr)
     JumpEq, JumpNe, JumpLt, JumpLe, JumpGt, JumpGe,
+    JumpEqK, JumpNeK, JumpLtK, JumpLeK, JumpGtK, JumpGeK,
     JumpNotUnit, // to x when r[a] is not ()
     ForRange,    // loop state at r[c..] over r[a]..r[b] (inclusive when sub; node: the BinaryExpr; pos: the iterable)
     ForPrep,     // loop state at r[c..] over the iterable in r[c] (pos: the iterable)
@@ -79,10 +84,11 @@ struct Instr {
 
 struct Code {
     std::vector<Instr> instrs;
-    std::vector<Value> constants;  // in registers from `constants_at` on
+    std::vector<Value> constants;
+    // Constants that operands read from registers: (register, constant).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> preset;
     std::vector<Position> tick_positions;
-    std::uint32_t constants_at = 0;
-    std::uint32_t frame_size = 0;  // variable slots, temporaries and constants
+    std::uint32_t frame_size = 0;  // variable slots, temporaries and preset constants
 };
 
 struct FnDef;

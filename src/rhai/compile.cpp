@@ -57,13 +57,18 @@ private:
         return ~static_cast<std::int32_t>(code_.constants.size() - 1);
     }
 
-    // Gives the constants their registers above the temporaries.
+    // Gives the constants that operands read from registers their registers
+    // above the temporaries.
     void place_constants() {
-        code_.constants_at = code_.frame_size;
-        code_.frame_size += static_cast<std::uint32_t>(code_.constants.size());
-        const auto at = static_cast<std::int32_t>(code_.constants_at);
-        auto place = [at](std::int32_t& operand) {
-            if (operand < 0) operand = at + ~operand;
+        std::vector<std::int32_t> registers(code_.constants.size(), -1);
+        auto place = [&](std::int32_t& operand) {
+            if (operand >= 0) return;
+            std::int32_t& reg = registers[static_cast<std::size_t>(~operand)];
+            if (reg < 0) {
+                reg = static_cast<std::int32_t>(code_.frame_size++);
+                code_.preset.emplace_back(static_cast<std::uint32_t>(reg), static_cast<std::uint32_t>(~operand));
+            }
+            operand = reg;
         };
         for (Instr& in : code_.instrs) {
             switch (in.op) {
@@ -82,9 +87,13 @@ private:
                 if (in.op >= Op::Add && in.op <= Op::Binary) {
                     place(in.b);
                     place(in.c);
+                } else if (in.op >= Op::AddK && in.op <= Op::GeK) {
+                    place(in.b);
                 } else if ((in.op >= Op::JumpEq && in.op <= Op::JumpGe) || in.op == Op::ForRange) {
                     place(in.a);
                     place(in.b);
+                } else if (in.op >= Op::JumpEqK && in.op <= Op::JumpGeK) {
+                    place(in.a);
                 }
                 break;
             }
@@ -345,10 +354,16 @@ private:
         }
         default: {
             const auto [l, r] = operands(e);
-            Instr& in = emit(value_op(e.op));
+            Op op = value_op(e.op);
+            std::int32_t right = r;
+            if (r < 0 && op != Op::Binary) {
+                op = static_cast<Op>(static_cast<int>(op) - static_cast<int>(Op::Add) + static_cast<int>(Op::AddK));
+                right = ~r;
+            }
+            Instr& in = emit(op);
             in.a = dst;
             in.b = l;
-            in.c = r;
+            in.c = right;
             in.sub = static_cast<std::uint8_t>(e.op);
             in.pos = e.pos;
             in.node = &e;
@@ -365,9 +380,15 @@ private:
             if (b.op >= BinOp::Eq && b.op <= BinOp::Ge) {
                 tick(e.pos);
                 const auto [l, r] = operands(b);
-                Instr& in = emit(jump_op(b.op));
+                Op op = jump_op(b.op);
+                std::int32_t right = r;
+                if (r < 0) {
+                    op = static_cast<Op>(static_cast<int>(op) - static_cast<int>(Op::JumpEq) + static_cast<int>(Op::JumpEqK));
+                    right = ~r;
+                }
+                Instr& in = emit(op);
                 in.a = l;
-                in.b = r;
+                in.b = right;
                 in.c = when ? 1 : 0;
                 in.sub = static_cast<std::uint8_t>(b.op);
                 in.pos = b.pos;

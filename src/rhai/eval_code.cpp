@@ -94,21 +94,22 @@ bool Interp::loop_next(Value* state, Value& item) {
     return true;
 }
 
-// r[in.a] = r[in.b] <op> r[in.c], integers on the spot.
-template <BinOp kOp>
-[[gnu::always_inline]] inline void Interp::binary_step(const Instr& in, Value* r) {
+// r[in.a] = r[in.b] <op> (the constant or register c), integers on the spot.
+template <BinOp kOp, bool kConstant>
+[[gnu::always_inline]] inline void Interp::binary_step(const Instr& in, Value* r, const Value* k) {
     const Value& a = r[in.b];
-    const Value& b = r[in.c];
+    const Value& b = kConstant ? k[in.c] : r[in.c];
     if (a.is_int() && b.is_int() && int_operator<kOp>(a.as_int(), b.as_int(), r[in.a])) return;
     const auto& node = *static_cast<const BinaryExpr*>(in.node);
     r[in.a] = binary_op(node.op, a, b, node.pos, node.cache);
 }
 
-// Whether r[in.a] <op> r[in.b], which must be a bool, holds.
-template <BinOp kOp>
-[[gnu::always_inline]] inline bool Interp::compare_step(const Instr& in, const Value* r) {
+// Whether r[in.a] <op> (the constant or register b), which must be a bool,
+// holds.
+template <BinOp kOp, bool kConstant>
+[[gnu::always_inline]] inline bool Interp::compare_step(const Instr& in, const Value* r, const Value* k) {
     const Value& a = r[in.a];
-    const Value& b = r[in.b];
+    const Value& b = kConstant ? k[in.b] : r[in.b];
     if (a.is_int() && b.is_int()) return int_compare<kOp>(a.as_int(), b.as_int());
     const auto& node = *static_cast<const BinaryExpr*>(in.node);
     const Value v = binary_op(node.op, a, b, node.pos, node.cache);
@@ -148,7 +149,7 @@ Flow Interp::step_exec(const Instr& in, Value* r, Value& returned) {
     return Flow::Return;
 }
 
-inline bool Interp::step_for_next(const Instr& in, Value* r) {
+[[gnu::always_inline]] inline bool Interp::step_for_next(const Instr& in, Value* r) {
     Value* state = r + in.c;
     Value& variable = r[in.a];
     if (state[kKind].as_int() == kIntRange && !variable.is_shared()) {
@@ -174,7 +175,7 @@ inline bool Interp::step_for_next(const Instr& in, Value* r) {
     return true;
 }
 
-inline void Interp::step_get(const Instr& in, Value* r) {
+[[gnu::always_inline]] inline void Interp::step_get(const Instr& in, Value* r) {
     const auto& chain = *static_cast<const ChainExpr*>(in.node);
     const ChainStep& step = chain.steps[0];
     const Value& root = r[in.b];
@@ -223,12 +224,21 @@ void Interp::step_make_map(const Instr& in, Value* r) {
     check_size(r[in.a], in.pos);
 }
 
-inline void Interp::step_call(const Instr& in, Value* r) {
+[[gnu::always_inline]] inline void Interp::step_call(const Instr& in, Value* r) {
     const auto& call = *static_cast<const CallExpr*>(in.node);
     const FnDef& fn = *call.script_fn;
     FrameHold hold(stack_, fn.code->frame_size);
-    for (std::int32_t i = 0; i < in.c; ++i) hold.frame[i] = std::move(r[in.b + i]);
+    for (std::int32_t i = 0; i < in.c; ++i) hold.frame[i].take(r[in.b + i]);
     r[in.a] = run_frame(fn, hold.frame, nullptr, call.pos, nullptr);
+}
+
+[[gnu::always_inline]] inline void Interp::assign_op_step(const Instr& in, Value* r) {
+    Value* dest = &r[in.a];
+    const auto& s = *static_cast<const AssignStmt*>(in.node);
+    if (dest->is_shared()) dest = &assignable(static_cast<const VariableExpr&>(*s.target));
+    const Value& value = r[in.b];
+    if (dest->is_int() && value.is_int() && int_operator(s.op, dest->as_int(), value.as_int(), *dest)) return;
+    op_assign(*dest, s.op, in.c != 0 ? std::move(r[in.b]) : Value(value), s.pos, s.cache);
 }
 
 // Each instruction ends by fetching and counting the next one and jumping
@@ -249,14 +259,17 @@ inline void Interp::step_call(const Instr& in, Value* r) {
 Value Interp::run_code(const Code& code) {
     static const void* const kHandlers[] = {
         &&Nop, &&LoadUnit, &&Move, &&LoadShared, &&Eval, &&Exec, &&Add, &&Sub, &&Mul, &&Div, &&Mod, &&BitAnd,
-        &&BitOr, &&BitXor, &&Eq, &&Ne, &&Lt, &&Le, &&Gt, &&Ge, &&Binary, &&Unary, &&Assign, &&AssignOp,
-        &&SetGlobal, &&Jump, &&JumpIf, &&JumpEq, &&JumpNe, &&JumpLt, &&JumpLe, &&JumpGt, &&JumpGe, &&JumpNotUnit,
+        &&BitOr, &&BitXor, &&Eq, &&Ne, &&Lt, &&Le, &&Gt, &&Ge, &&Binary, &&AddK, &&SubK, &&MulK, &&DivK, &&ModK,
+        &&BitAndK, &&BitOrK, &&BitXorK, &&EqK, &&NeK, &&LtK, &&LeK, &&GtK, &&GeK, &&Unary, &&Assign, &&AssignOp,
+        &&SetGlobal, &&Jump, &&JumpIf, &&JumpEq, &&JumpNe, &&JumpLt, &&JumpLe, &&JumpGt, &&JumpGe, &&JumpEqK,
+        &&JumpNeK, &&JumpLtK, &&JumpLeK, &&JumpGtK, &&JumpGeK, &&JumpNotUnit,
         &&ForRange, &&ForPrep, &&ForNext, &&IndexGet, &&PropGet, &&IndexSet, &&PropSet, &&Chain, &&MakeArray,
         &&MakeMap, &&Call, &&Return,
     };
     static_assert(std::size(kHandlers) == kOpCount);
     Value* const r = slots_;
-    for (std::size_t i = 0; i < code.constants.size(); ++i) r[code.constants_at + i] = code.constants[i];
+    const Value* const k = code.constants.data();
+    for (const auto& [reg, constant] : code.preset) r[reg] = k[constant];
     const Instr* const begin = code.instrs.data();
     const Instr* ip = begin;
     const Instr* in = nullptr;
@@ -292,50 +305,92 @@ Exec:
     }
     RHAI_NEXT();
 Add:
-    binary_step<BinOp::Add>(*in, r);
+    binary_step<BinOp::Add, false>(*in, r, k);
     RHAI_NEXT();
 Sub:
-    binary_step<BinOp::Sub>(*in, r);
+    binary_step<BinOp::Sub, false>(*in, r, k);
     RHAI_NEXT();
 Mul:
-    binary_step<BinOp::Mul>(*in, r);
+    binary_step<BinOp::Mul, false>(*in, r, k);
     RHAI_NEXT();
 Div:
-    binary_step<BinOp::Div>(*in, r);
+    binary_step<BinOp::Div, false>(*in, r, k);
     RHAI_NEXT();
 Mod:
-    binary_step<BinOp::Mod>(*in, r);
+    binary_step<BinOp::Mod, false>(*in, r, k);
     RHAI_NEXT();
 BitAnd:
-    binary_step<BinOp::BitAnd>(*in, r);
+    binary_step<BinOp::BitAnd, false>(*in, r, k);
     RHAI_NEXT();
 BitOr:
-    binary_step<BinOp::BitOr>(*in, r);
+    binary_step<BinOp::BitOr, false>(*in, r, k);
     RHAI_NEXT();
 BitXor:
-    binary_step<BinOp::BitXor>(*in, r);
+    binary_step<BinOp::BitXor, false>(*in, r, k);
     RHAI_NEXT();
 Eq:
-    binary_step<BinOp::Eq>(*in, r);
+    binary_step<BinOp::Eq, false>(*in, r, k);
     RHAI_NEXT();
 Ne:
-    binary_step<BinOp::Ne>(*in, r);
+    binary_step<BinOp::Ne, false>(*in, r, k);
     RHAI_NEXT();
 Lt:
-    binary_step<BinOp::Lt>(*in, r);
+    binary_step<BinOp::Lt, false>(*in, r, k);
     RHAI_NEXT();
 Le:
-    binary_step<BinOp::Le>(*in, r);
+    binary_step<BinOp::Le, false>(*in, r, k);
     RHAI_NEXT();
 Gt:
-    binary_step<BinOp::Gt>(*in, r);
+    binary_step<BinOp::Gt, false>(*in, r, k);
     RHAI_NEXT();
 Ge:
-    binary_step<BinOp::Ge>(*in, r);
+    binary_step<BinOp::Ge, false>(*in, r, k);
     RHAI_NEXT();
 Binary:
     r[in->a] = binary_op(static_cast<BinOp>(in->sub), r[in->b], r[in->c], in->pos,
                          static_cast<const BinaryExpr*>(in->node)->cache);
+    RHAI_NEXT();
+AddK:
+    binary_step<BinOp::Add, true>(*in, r, k);
+    RHAI_NEXT();
+SubK:
+    binary_step<BinOp::Sub, true>(*in, r, k);
+    RHAI_NEXT();
+MulK:
+    binary_step<BinOp::Mul, true>(*in, r, k);
+    RHAI_NEXT();
+DivK:
+    binary_step<BinOp::Div, true>(*in, r, k);
+    RHAI_NEXT();
+ModK:
+    binary_step<BinOp::Mod, true>(*in, r, k);
+    RHAI_NEXT();
+BitAndK:
+    binary_step<BinOp::BitAnd, true>(*in, r, k);
+    RHAI_NEXT();
+BitOrK:
+    binary_step<BinOp::BitOr, true>(*in, r, k);
+    RHAI_NEXT();
+BitXorK:
+    binary_step<BinOp::BitXor, true>(*in, r, k);
+    RHAI_NEXT();
+EqK:
+    binary_step<BinOp::Eq, true>(*in, r, k);
+    RHAI_NEXT();
+NeK:
+    binary_step<BinOp::Ne, true>(*in, r, k);
+    RHAI_NEXT();
+LtK:
+    binary_step<BinOp::Lt, true>(*in, r, k);
+    RHAI_NEXT();
+LeK:
+    binary_step<BinOp::Le, true>(*in, r, k);
+    RHAI_NEXT();
+GtK:
+    binary_step<BinOp::Gt, true>(*in, r, k);
+    RHAI_NEXT();
+GeK:
+    binary_step<BinOp::Ge, true>(*in, r, k);
     RHAI_NEXT();
 Unary:
     if (in->sub == static_cast<std::uint8_t>(UnOp::Not) && r[in->b].is_bool()) {
@@ -370,22 +425,40 @@ JumpIf:
     if (r[in->a].as_bool() == (in->sub != 0)) RHAI_JUMP(in->x);
     RHAI_NEXT();
 JumpEq:
-    if (compare_step<BinOp::Eq>(*in, r) == (in->c != 0)) RHAI_JUMP(in->x);
+    if (compare_step<BinOp::Eq, false>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
     RHAI_NEXT();
 JumpNe:
-    if (compare_step<BinOp::Ne>(*in, r) == (in->c != 0)) RHAI_JUMP(in->x);
+    if (compare_step<BinOp::Ne, false>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
     RHAI_NEXT();
 JumpLt:
-    if (compare_step<BinOp::Lt>(*in, r) == (in->c != 0)) RHAI_JUMP(in->x);
+    if (compare_step<BinOp::Lt, false>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
     RHAI_NEXT();
 JumpLe:
-    if (compare_step<BinOp::Le>(*in, r) == (in->c != 0)) RHAI_JUMP(in->x);
+    if (compare_step<BinOp::Le, false>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
     RHAI_NEXT();
 JumpGt:
-    if (compare_step<BinOp::Gt>(*in, r) == (in->c != 0)) RHAI_JUMP(in->x);
+    if (compare_step<BinOp::Gt, false>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
     RHAI_NEXT();
 JumpGe:
-    if (compare_step<BinOp::Ge>(*in, r) == (in->c != 0)) RHAI_JUMP(in->x);
+    if (compare_step<BinOp::Ge, false>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
+    RHAI_NEXT();
+JumpEqK:
+    if (compare_step<BinOp::Eq, true>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
+    RHAI_NEXT();
+JumpNeK:
+    if (compare_step<BinOp::Ne, true>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
+    RHAI_NEXT();
+JumpLtK:
+    if (compare_step<BinOp::Lt, true>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
+    RHAI_NEXT();
+JumpLeK:
+    if (compare_step<BinOp::Le, true>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
+    RHAI_NEXT();
+JumpGtK:
+    if (compare_step<BinOp::Gt, true>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
+    RHAI_NEXT();
+JumpGeK:
+    if (compare_step<BinOp::Ge, true>(*in, r, k) == (in->c != 0)) RHAI_JUMP(in->x);
     RHAI_NEXT();
 JumpNotUnit:
     if (!r[in->a].is_unit()) RHAI_JUMP(in->x);
@@ -432,13 +505,5 @@ Return:
 #undef RHAI_JUMP
 #undef RHAI_NEXT
 
-void Interp::assign_op_step(const Instr& in, Value* r) {
-    Value* dest = &r[in.a];
-    const auto& s = *static_cast<const AssignStmt*>(in.node);
-    if (dest->is_shared()) dest = &assignable(static_cast<const VariableExpr&>(*s.target));
-    const Value& value = r[in.b];
-    if (dest->is_int() && value.is_int() && int_operator(s.op, dest->as_int(), value.as_int(), *dest)) return;
-    op_assign(*dest, s.op, in.c != 0 ? std::move(r[in.b]) : Value(value), s.pos, s.cache);
-}
 
 }  // namespace rhai

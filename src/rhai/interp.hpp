@@ -276,10 +276,10 @@ private:
     void step_make_map(const Instr& in, Value* r);
     void step_call(const Instr& in, Value* r);
     void assign_op_step(const Instr& in, Value* r);
-    template <BinOp kOp>
-    void binary_step(const Instr& in, Value* r);
-    template <BinOp kOp>
-    bool compare_step(const Instr& in, const Value* r);
+    template <BinOp kOp, bool kConstant>
+    void binary_step(const Instr& in, Value* r, const Value* k);
+    template <BinOp kOp, bool kConstant>
+    bool compare_step(const Instr& in, const Value* r, const Value* k);
     void loop_prepare(Value* state, Position pos);
     bool loop_next(Value* state, Value& item);
 

@@ -120,6 +120,14 @@ public:
     ~Value() { release(); }
 
     static Value unit() { return Value(); }
+    // Takes `other`'s value, leaving it unit; this value must be unit (a
+    // fresh frame slot), so there is nothing to let go of first.
+    void take(Value& other) noexcept {
+        type_ = other.type_;
+        i_ = other.i_;
+        other.type_ = Type::Unit;
+        other.i_ = 0;
+    }
     // Overwrites the value with a scalar in place.
     void set_int(Int i) noexcept {
         release();
