@@ -96,7 +96,9 @@ void Writer::string(std::string_view key, std::string_view value) {
 void Writer::string_array(std::string_view key, std::span<const std::string> items) {
     std::string line;
     if (items.size() < 2) {
-        line = items.empty() ? "[]" : "[" + string_value(key, items.front()) + "]";
+        line = "[";
+        if (!items.empty()) line += string_value(key, items.front());
+        line += ']';
     } else {
         line = "[\n";
         for (const std::string& item : items) {
