@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/catalog.hpp"
+#include "assets/palette.hpp"
 #include "assets/png.hpp"
 #include "assets/sprite.hpp"
 #include "core/sha256.hpp"
@@ -49,8 +50,30 @@ struct OriginalPalette {
         return index < 256 && ((members[index / 64] >> (index % 64)) & 1) != 0;
     }
     void add(std::uint16_t index) { members[index / 64] |= std::uint64_t{1} << (index % 64); }
+    // The member below 240 whose colour in `palette` is nearest to (r, g, b),
+    // the lowest on equal distances.
+    std::uint8_t closest(const assets::Palette& palette, std::uint8_t r, std::uint8_t g, std::uint8_t b) const;
 
     friend bool operator==(const OriginalPalette&, const OriginalPalette&) = default;
+};
+
+// The logical cells of a frame whose game pixels are kept over its HD art,
+// in the frame's order, with the frame's logical size.
+struct OriginalDetailCells {
+    std::vector<Cell> cells;
+    std::uint32_t logical_width = 0;
+    std::uint32_t logical_height = 0;
+
+    friend bool operator==(const OriginalDetailCells&, const OriginalDetailCells&) = default;
+};
+
+// An HD terrain tile for the compositor: the mapped sprite, the detail cells
+// the compositor puts back (when the frame lists any) and the frame's palette
+// constraint (when it has one).
+struct TerrainSprite {
+    assets::Sprite sprite;
+    std::optional<OriginalDetailCells> details;
+    std::optional<OriginalPalette> palette;
 };
 
 // One accepted frame and what it keeps of the game's picture.
@@ -168,6 +191,28 @@ public:
     // it derives, else a digest of the frame's compact JSON.
     std::optional<Digest> original_detail_cache_identity(std::uint32_t asset);
     std::optional<Digest> palette_constraint_cache_identity(std::uint32_t asset);
+
+    // ---- Palette mapping --------------------------------------------------------
+
+    // The frame of `asset` as palette indices at logical size x `scale` (1 to
+    // 4) under `policy`, from the sprite cache or freshly mapped; none when
+    // the pack has no usable frame for it (draw the game's art). Fails with
+    // "HD presentation scale must be 1..4" and when the frame's retained
+    // details cannot be pasted.
+    std::optional<assets::Sprite> sprite_with_policy(std::uint32_t asset, std::size_t scale,
+                                                     const assets::Palette& palette, PalettePolicy policy);
+    // Standard: the flight view, HUD and menus.
+    std::optional<assets::Sprite> sprite(std::uint32_t asset, std::size_t scale, const assets::Palette& palette);
+    // StaticPalette: movie frames shown with their own palette.
+    std::optional<assets::Sprite> sprite_static_palette(std::uint32_t asset, std::size_t scale,
+                                                        const assets::Palette& palette);
+    // A terrain tile: its detail cells are left for the compositor to put
+    // back (DeferredDetails) when the frame lists any, else Standard.
+    std::optional<TerrainSprite> terrain_sprite_impl(std::uint32_t asset, std::size_t scale,
+                                                     const assets::Palette& palette);
+    // The same with the frame's palette constraint.
+    std::optional<TerrainSprite> terrain_sprite_with_palette(std::uint32_t asset, std::size_t scale,
+                                                             const assets::Palette& palette);
 
     // ---- Derived-frame disk cache -------------------------------------------
 

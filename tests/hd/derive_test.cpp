@@ -45,12 +45,7 @@ class HdDerive : public testing::Test {
 protected:
     void add(std::uint32_t id, Bytes picture, const core::RgbaImage& png,
              const std::function<void(hd::Frame&)>& change = {}) {
-        game_.picture(id, std::move(picture));
-        const std::string file = fmt::format("art/{:05x}.png", id);
-        game_.pack_png(file, png);
-        hd::Frame frame = game_.frame(id, 0, file);
-        if (change) change(frame);
-        manifest_.sequences.push_back(HdSequence{fmt::format("s{:x}", id), id, 1, {frame}});
+        game_.add_frame(manifest_, id, std::move(picture), png, change);
     }
 
     hd::HdAssets load(std::optional<fs::path> cache_dir = std::nullopt) {

@@ -129,6 +129,16 @@ std::filesystem::path HdGameData::pack_png(const std::string& relative, const co
     return pack_file(relative, assets::encode_png(image));
 }
 
+void HdGameData::add_frame(HdManifest& manifest, std::uint32_t id, Bytes picture, const core::RgbaImage& png,
+                           const std::function<void(hd::Frame&)>& change) {
+    this->picture(id, std::move(picture));
+    const std::string file = fmt::format("art/{:05x}.png", id);
+    pack_png(file, png);
+    hd::Frame frame = this->frame(id, 0, file);
+    if (change) change(frame);
+    manifest.sequences.push_back(HdSequence{fmt::format("s{:x}", id), id, 1, {frame}});
+}
+
 assets::Catalog HdGameData::write(const HdManifest& manifest) const { return write(manifest.text()); }
 
 assets::Catalog HdGameData::write(std::string_view manifest_text) const {

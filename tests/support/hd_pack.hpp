@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -66,6 +67,11 @@ public:
     std::filesystem::path pack_file(const std::string& relative, std::span<const std::uint8_t> bytes) const;
     // Writes an image as a PNG into the pack folder.
     std::filesystem::path pack_png(const std::string& relative, const core::RgbaImage& image) const;
+    // Lists picture `id`, writes `png` as "art/{id:05x}.png" and adds to
+    // `manifest` a sequence of one frame for the picture drawn from it;
+    // `change` edits the frame first.
+    void add_frame(HdManifest& manifest, std::uint32_t id, Bytes picture, const core::RgbaImage& png,
+                   const std::function<void(hd::Frame&)>& change = {});
     // Writes "hd.json" and INDEX; opens the catalog.
     assets::Catalog write(const HdManifest& manifest) const;
     assets::Catalog write(std::string_view manifest_text) const;
