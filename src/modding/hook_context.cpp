@@ -151,9 +151,10 @@ rhai::Value HookContext::build(const simulation::World& world, const content::Re
     map.insert_or_assign("difficulty", rhai::from_json(core::json::Value(world.difficulty)));
     rhai::Value actor;
     if (const auto id = simulation::hook_actor(event, registry)) {
-        const auto found = std::find_if(enemies_.forms.begin(), enemies_.forms.end(),
-                                        [id](const auto& form) { return form.record.entity == *id; });
-        if (found != enemies_.forms.end()) actor = found->value;
+        // Entity ids rise along the list.
+        const auto found = std::lower_bound(enemies_.forms.begin(), enemies_.forms.end(), *id,
+                                            [](const auto& form, auto entity) { return form.record.entity < entity; });
+        if (found != enemies_.forms.end() && found->record.entity == *id) actor = found->value;
     }
     map.insert_or_assign("entities", enemies_.array);
     map.insert_or_assign("actor", std::move(actor));

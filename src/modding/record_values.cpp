@@ -102,8 +102,8 @@ bool refill_fields(Value& slot, const T& v) {
     auto node = map.begin();
     for (const std::size_t i : fields.sorted) {
         const std::string_view key = fields.keys[i];
-        while (node != map.end() && std::string_view(node->first) < key) ++node;
-        if (node == map.end() || std::string_view(node->first) != key) return false;
+        while (node != map.end() && rhai::KeyLess::less(node->first, key)) ++node;
+        if (node == map.end() || node->first != key) return false;
         slots[i] = &(node++)->second;
     }
     std::size_t i = 0;

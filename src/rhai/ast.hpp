@@ -285,6 +285,7 @@ struct FnDef {
     std::vector<std::string> free_names;
     std::vector<bool> captured;  // slots that closures turn into shared cells
     std::shared_ptr<const Code> code;
+    std::uint32_t nodes = 0;  // statements and expressions in the body, a size hint for compiling
     Position pos;
     std::unique_ptr<BlockStmt> body;
 };

@@ -97,6 +97,9 @@ struct BlockStmt;
 // Compiles a body whose frame has `slot_count` variable slots; `captured`
 // marks the slots that closures may turn into shared cells. `top_level`: the
 // script's own statements (they set the constants reachable as global::NAME).
-Code compile_body(const BlockStmt& body, std::uint32_t slot_count, const std::vector<bool>& captured, bool top_level);
+// `nodes`: how many statements and expressions the body has, to size the
+// code once.
+Code compile_body(const BlockStmt& body, std::uint32_t slot_count, const std::vector<bool>& captured, bool top_level,
+                  std::uint32_t nodes);
 
 }  // namespace rhai

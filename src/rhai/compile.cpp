@@ -493,6 +493,10 @@ private:
             std::vector<std::size_t> otherwise;
             condition(*i.condition, false, otherwise);
             stmt(*i.then_branch, dst);
+            if (!i.else_branch && dst == kDrop) {
+                land(otherwise);  // nothing to do otherwise
+                break;
+            }
             const std::size_t end = jump(Op::Jump);
             land(otherwise);
             if (i.else_branch) {
@@ -703,8 +707,11 @@ private:
 
 }  // namespace
 
-Code compile_body(const BlockStmt& body, std::uint32_t slot_count, const std::vector<bool>& captured, bool top_level) {
+Code compile_body(const BlockStmt& body, std::uint32_t slot_count, const std::vector<bool>& captured, bool top_level,
+                  std::uint32_t nodes) {
     Code code;
+    code.instrs.reserve(nodes + 2);
+    code.tick_positions.reserve(2 * static_cast<std::size_t>(nodes) + 2);
     Compiler(code, slot_count, captured, top_level).body(body);
     return code;
 }

@@ -163,6 +163,14 @@ Flow Interp::step_exec(const Instr& in, Value* r, Value& returned) {
         }
         tick(in.pos);
         variable.set_int(i);
+    } else if (state[kKind].as_int() == kArrayItems && !variable.is_shared()) {
+        // The elements of an array, in line as well.
+        const Array& items = state[kIterable].as_array();
+        const auto i = static_cast<std::size_t>(state[kCursor].as_int());
+        if (i >= items.size()) return false;
+        state[kCursor].set_int(static_cast<Int>(i + 1));
+        tick(in.pos);
+        variable = items[i];
     } else {
         Value item;
         if (!loop_next(state, item)) return false;

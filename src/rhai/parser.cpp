@@ -64,7 +64,7 @@ std::string parameters_text(std::size_t n) {
 }  // namespace
 
 Parser::Parser(std::string_view source, const ParserConfig& config)
-    : lexer_(source, config.limits.max_string_size, config.disabled_keywords), config_(config) {}
+    : lexer_(source, config.limits.max_string_size, config.disabled_keywords), config_(config), source_size_(source.size()) {}
 
 void Parser::advance() { tok_ = lexer_.next(); }
 
@@ -102,6 +102,7 @@ void Parser::expect(Tok kind, std::string_view explanation) {
 std::uint32_t Parser::up(std::uint32_t level, Position pos, std::uint32_t by) const {
     const std::uint32_t next = level + by;
     if (next > scope_->max_depth) fail("Expression exceeds maximum complexity", pos);
+    ++scope_->nodes;
     return next;
 }
 
@@ -115,26 +116,29 @@ Parser::BlockMark Parser::push_block() {
 void Parser::pop_block(BlockMark mark) {
     --scope_->block_depth;
     while (scope_->declared.size() > mark.declared) {
-        const auto it = scope_->visible.find(scope_->declared.back());
-        it->second.pop_back();
-        if (it->second.empty()) scope_->visible.erase(it);
+        std::int32_t& innermost = *scope_->declared.back();
+        innermost = scope_->vars[static_cast<std::size_t>(innermost)].shadowed;
         scope_->declared.pop_back();
+        scope_->vars.pop_back();
     }
     scope_->declaration_head = mark.declaration_head;
 }
 
 std::int32_t Parser::declare(const std::string& name, bool is_const) {
     const auto slot = static_cast<std::int32_t>(scope_->slot_count++);
-    scope_->visible[name].push_back({slot, is_const});
-    scope_->declared.push_back(name);
+    std::int32_t& innermost = scope_->visible.try_emplace(name, -1).first->second;
+    scope_->vars.push_back({slot, is_const, innermost});
+    innermost = static_cast<std::int32_t>(scope_->vars.size() - 1);
+    scope_->declared.push_back(&innermost);
     body_->declarations.push_back({name, scope_->declaration_head, slot, scope_->id, is_const});
     scope_->declaration_head = static_cast<std::int32_t>(body_->declarations.size() - 1);
     return slot;
 }
 
 Parser::Resolved Parser::resolve(Scope& scope, const std::string& name) {
-    if (const auto it = scope.visible.find(name); it != scope.visible.end()) {
-        return {it->second.back().slot, it->second.back().is_const};
+    if (const auto it = scope.visible.find(name); it != scope.visible.end() && it->second >= 0) {
+        const Variable& v = scope.vars[static_cast<std::size_t>(it->second)];
+        return {v.slot, v.is_const};
     }
     if (const auto it = scope.capture_index.find(name); it != scope.capture_index.end()) {
         const Capture& c = scope.captures[it->second];
@@ -178,6 +182,9 @@ void Parser::check_bool_literal(const Expr& expr) const {
 std::shared_ptr<ScriptBody> Parser::parse_script() {
     body_ = std::make_shared<ScriptBody>();
     Scope top;
+    // About one name per 32 bytes of a script made of declarations: large
+    // scripts do not grow the table step by step.
+    top.visible.reserve(std::min<std::size_t>(source_size_ / 32, std::size_t{1} << 16));
     top.max_depth = std::min(config_.limits.max_expr_depth, kMaxExprDepthCeiling);
     if (top.max_depth == 0) top.max_depth = kMaxExprDepthCeiling;
     scope_ = &top;
@@ -207,9 +214,10 @@ std::shared_ptr<ScriptBody> Parser::parse_script() {
         body_->infos.push_back({fn->name, fn->params, fn->is_private});
     }
     for (const auto& fn : body_->functions) {
-        fn->code = std::make_shared<const Code>(compile_body(*fn->body, fn->slot_count, fn->captured, false));
+        fn->code = std::make_shared<const Code>(compile_body(*fn->body, fn->slot_count, fn->captured, false, fn->nodes));
     }
-    body_->main_code = std::make_shared<const Code>(compile_body(*body_->main, top.slot_count, top.captured, true));
+    body_->main_code =
+        std::make_shared<const Code>(compile_body(*body_->main, top.slot_count, top.captured, true, top.nodes));
     return body_;
 }
 
@@ -553,7 +561,7 @@ void Parser::parse_function(std::uint32_t level) {
             if (tok_.kind == Tok::End) fail("Script is incomplete", tok_.pos);
             fail("Expecting a parameter name", tok_.pos);
         }
-        if (scope.visible.count(tok_.text) != 0) {
+        if (const auto it = scope.visible.find(tok_.text); it != scope.visible.end() && it->second >= 0) {
             fail(fmt::format("Duplicated parameter {} for function {}", tok_.text, fn->name), tok_.pos);
         }
         check_variable_name(tok_.text, tok_.pos);
@@ -573,6 +581,7 @@ void Parser::parse_function(std::uint32_t level) {
     fn->slot_count = scope.slot_count;
     fn->captured = std::move(scope.captured);
     fn->captured.resize(fn->slot_count);
+    fn->nodes = scope.nodes;
     std::unordered_map<std::string_view, std::int32_t> free_index;
     for (VariableExpr* var : scope.free) {
         const auto [it, added] = free_index.emplace(var->name, static_cast<std::int32_t>(fn->free_names.size()));

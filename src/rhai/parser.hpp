@@ -31,6 +31,7 @@ private:
     struct Variable {
         std::int32_t slot;
         bool is_const;
+        std::int32_t shadowed;  // the variable of the same name it hides, -1 for none
     };
     struct Capture {
         std::string name;
@@ -45,8 +46,11 @@ private:
         Scope* parent = nullptr;  // closures only: the enclosing function
         bool is_closure = false;
         bool is_function = false;
-        std::unordered_map<std::string, std::vector<Variable>> visible;  // innermost last
-        std::vector<std::string> declared;                              // in order, for leaving blocks
+        // Each name's innermost variable in `vars` (-1: none in view); a
+        // declaration's entry in `declared`, in order, for leaving blocks.
+        std::unordered_map<std::string, std::int32_t> visible;
+        std::vector<Variable> vars;
+        std::vector<std::int32_t*> declared;
         std::vector<Capture> captures;
         std::unordered_map<std::string, std::size_t> capture_index;
         std::int32_t declaration_head = -1;  // newest entry of the declaration log in view
@@ -61,6 +65,7 @@ private:
         std::uint32_t block_depth = 0;
         std::uint32_t loop_depth = 0;
         std::uint32_t max_depth = 0;
+        mutable std::uint32_t nodes = 0;  // statements and expressions parsed, a size hint for compiling
     };
     struct BlockMark {
         std::size_t declared;
@@ -132,6 +137,7 @@ private:
 
     Lexer lexer_;
     ParserConfig config_;
+    std::size_t source_size_;
     Token tok_;
     std::shared_ptr<ScriptBody> body_;
     Scope* scope_ = nullptr;

@@ -580,6 +580,7 @@ ExprPtr Parser::parse_closure(std::uint32_t level) {
     fn->slot_count = scope.slot_count;
     fn->captured = std::move(scope.captured);
     fn->captured.resize(fn->slot_count);
+    fn->nodes = scope.nodes;
     fn->name = fmt::format("anon${:016x}", closure_hash(closure_count_++, pos));
     body_->by_name[fn->name].push_back(fn.get());
     body_->functions.push_back(std::move(fn));
