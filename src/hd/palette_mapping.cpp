@@ -17,52 +17,32 @@ namespace {
 
 constexpr std::size_t channels = 4;
 
-// Chosen indices by colour and original class for one mapping: a flat table
-// of open addressing, kept at most half full. A slot holds the key (colour
-// and class, 32 bits) above the index; an empty slot is all ones.
+// Chosen indices by colour and original class for one mapping: a flat,
+// direct-mapped table. A slot holds the key (colour and class, 32 bits)
+// above the index; an empty slot is all ones. A key meeting another's slot
+// takes it over, and the other is chosen again when it comes back.
 class ColourMemo {
 public:
     explicit ColourMemo(std::size_t pixels) {
-        while ((std::size_t{1} << bits_) < 2 * std::min<std::size_t>(pixels, initial_colours)) ++bits_;
+        while (bits_ < max_bits && (std::size_t{1} << bits_) < pixels) ++bits_;
         slots_.assign(std::size_t{1} << bits_, empty);
     }
 
     template <typename Choose>
     std::uint8_t get(std::uint32_t key, Choose&& choose) {
-        std::size_t slot = home(key);
-        for (; slots_[slot] != empty; slot = next(slot)) {
-            if (slots_[slot] >> 8 == key) return static_cast<std::uint8_t>(slots_[slot]);
-        }
+        std::uint64_t& slot = slots_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_))];
+        if (slot != empty && slot >> 8 == key) return static_cast<std::uint8_t>(slot);
         const std::uint8_t index = choose();
-        slots_[slot] = std::uint64_t{key} << 8 | index;
-        if (2 * ++used_ > slots_.size()) grow();
+        slot = std::uint64_t{key} << 8 | index;
         return index;
     }
 
 private:
     static constexpr std::uint64_t empty = std::numeric_limits<std::uint64_t>::max();
-    static constexpr std::size_t initial_colours = 4096;
+    static constexpr unsigned max_bits = 14;
 
-    std::size_t home(std::uint32_t key) const {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
-    }
-    std::size_t next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
-
-    void grow() {
-        ++bits_;
-        std::vector<std::uint64_t> old(std::size_t{1} << bits_, empty);
-        old.swap(slots_);
-        for (const std::uint64_t entry : old) {
-            if (entry == empty) continue;
-            std::size_t slot = home(static_cast<std::uint32_t>(entry >> 8));
-            while (slots_[slot] != empty) slot = next(slot);
-            slots_[slot] = entry;
-        }
-    }
-
-    unsigned bits_ = 1;
+    unsigned bits_ = 8;
     std::vector<std::uint64_t> slots_;
-    std::size_t used_ = 0;
 };
 
 // The index an opaque HD colour takes over an original pixel of class `o`
