@@ -34,7 +34,8 @@ struct Registry {
     void apply(ContentPack pack, std::string_view namespace_name);
 
     // The merge proper, in place; leaves partial changes behind on error, so
-    // only `apply` calls it, on a copy.
+    // it runs only on a copy that is dropped on error: `apply`'s, or a
+    // working registry built whole or not at all (mod activation).
     void apply_inner(ContentPack pack, std::string_view namespace_name);
 
     // Checks every definition against the content limits and every reference

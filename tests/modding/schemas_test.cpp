@@ -9,6 +9,7 @@
 #include "content/schema.hpp"
 #include "core/read_file.hpp"
 #include "modding/hook_result.hpp"
+#include "modding/manifest.hpp"
 #include "modding/schemas.hpp"
 #include "support/failure.hpp"
 #include "support/game_data.hpp"
@@ -68,12 +69,56 @@ TEST(SchemaExport, AFileInPlaceOfTheFolderFailsBeforeAnythingIsWritten) {
     EXPECT_EQ(core::read_text_file(target), "x");
 }
 
-TEST(SchemaExport, EveryDocumentIsAValidDraft07Schema) {
+// One manifest as "mod.toml" and as the JSON document an editor checks.
+struct ManifestCase {
+    const char* name;
+    const char* toml;
+    const char* json;
+};
+
+#define REQUIRED_TOML "id = \"m\"\nname = \"M\"\nversion = \"1.0.0\"\n"
+#define REQUIRED_JSON R"("id": "m", "name": "M", "version": "1.0.0")"
+
+const ManifestCase manifest_cases[] = {
+    {"the four required keys", REQUIRED_TOML "api_version = 1\n", "{" REQUIRED_JSON R"(, "api_version": 1})"},
+    {"every key", REQUIRED_TOML "api_version = 2\ndescription = \"D\"\nconflicts = [\"x\"]\nscripts = [\"a.rhai\"]\n"
+                  "content = \"c.json\"\n[dependencies]\nother = \"^1\"\n",
+     "{" REQUIRED_JSON R"(, "api_version": 2, "description": "D", "conflicts": ["x"], "scripts": ["a.rhai"],)"
+     R"( "content": "c.json", "dependencies": {"other": "^1"}})"},
+    {"a tenth key", REQUIRED_TOML "api_version = 1\nauthor = \"A\"\n",
+     "{" REQUIRED_JSON R"(, "api_version": 1, "author": "A"})"},
+    {"no API version", REQUIRED_TOML, "{" REQUIRED_JSON "}"},
+    {"negative API version", REQUIRED_TOML "api_version = -1\n", "{" REQUIRED_JSON R"(, "api_version": -1})"},
+    {"fractional API version", REQUIRED_TOML "api_version = 1.5\n", "{" REQUIRED_JSON R"(, "api_version": 1.5})"},
+    {"API version as text", REQUIRED_TOML "api_version = \"1\"\n", "{" REQUIRED_JSON R"(, "api_version": "1"})"},
+    {"requirement as a number", REQUIRED_TOML "api_version = 1\n[dependencies]\nother = 1\n",
+     "{" REQUIRED_JSON R"(, "api_version": 1, "dependencies": {"other": 1}})"},
+    {"conflicts as text", REQUIRED_TOML "api_version = 1\nconflicts = \"x\"\n",
+     "{" REQUIRED_JSON R"(, "api_version": 1, "conflicts": "x"})"},
+    {"a script path as a number", REQUIRED_TOML "api_version = 1\nscripts = [1]\n",
+     "{" REQUIRED_JSON R"(, "api_version": 1, "scripts": [1]})"},
+};
+
+#undef REQUIRED_TOML
+#undef REQUIRED_JSON
+
+TEST(SchemaExport, DocumentsAreValidDraft07AndTheManifestsAgreeWithTheReader) {
     test_support::TempDir dir;
     write_schemas(dir.path());
-    const std::vector<std::string> report = test_support::check_schemas(written(dir.path()), {});
-    ASSERT_EQ(report.size(), std::size(file_names));
-    for (const std::string& line : report) EXPECT_EQ(line.substr(line.size() - 3), " ok") << line;
+    std::vector<test_support::SchemaCase> cases;
+    for (const ManifestCase& c : manifest_cases) cases.push_back({"mod-v1.json", c.json});
+    const std::vector<std::string> report = test_support::check_schemas(written(dir.path()), cases);
+    ASSERT_EQ(report.size(), std::size(file_names) + std::size(manifest_cases));
+    for (std::size_t i = 0; i < std::size(file_names); ++i) {
+        EXPECT_EQ(report[i].substr(report[i].size() - 3), " ok") << report[i];
+    }
+    for (std::size_t i = 0; i < std::size(manifest_cases); ++i) {
+        const ManifestCase& c = manifest_cases[i];
+        const bool read = failure_of([&] { parse_manifest(c.toml); }) == "ok";
+        const std::string expected = "case " + std::to_string(i) + (read ? " valid" : " invalid");
+        const std::string& line = report[std::size(file_names) + i];
+        EXPECT_EQ(line.substr(0, expected.size()), expected) << c.name << ": " << line;
+    }
 }
 
 }  // namespace
