@@ -76,7 +76,10 @@ const std::filesystem::path& owner_root(const content::Registry& registry, const
 // Every mod sound and music track decodes within its limits; what was
 // decoded is dropped.
 void check_sounds(const content::Registry& registry) {
-    for (const auto& [id, owner] : registry.owners) {
+    // Plain references, not structured bindings: the lambdas below capture them.
+    for (const auto& entry : registry.owners) {
+        const content::ContentId& id = entry.first;
+        const std::string& owner = entry.second;
         if (owner == base_namespace) continue;
         if (const auto sound = registry.sounds.find(id); sound != registry.sounds.end()) {
             const std::string& file = sound->second.file;
