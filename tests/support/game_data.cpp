@@ -40,7 +40,9 @@ std::string slashes(std::string_view path) {
 }
 }  // namespace
 
-GameData::GameData() = default;
+GameData::GameData() : dir_(std::in_place), root_(dir_->path()) {}
+
+GameData::GameData(std::filesystem::path root) : root_(std::move(root)) { std::filesystem::create_directories(root_); }
 
 GameData& GameData::add(std::uint32_t id, std::string_view path, std::span<const std::uint8_t> bytes) {
     return add_sized(id, path, bytes.size(), bytes);

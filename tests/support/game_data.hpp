@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +37,12 @@ void write_file(const std::filesystem::path& path, std::span<const std::uint8_t>
 // the file is written at the slash form.
 class GameData {
 public:
+    // In a fresh temporary directory, removed with the object.
     GameData();
+    // In `root`, created as needed and kept.
+    explicit GameData(std::filesystem::path root);
 
-    const std::filesystem::path& root() const { return dir_.path(); }
+    const std::filesystem::path& root() const { return root_; }
 
     // Lists `bytes` under `id` at catalog path `path` and writes the file.
     GameData& add(std::uint32_t id, std::string_view path, std::span<const std::uint8_t> bytes);
@@ -60,7 +64,8 @@ public:
     assets::Catalog open() const;
 
 private:
-    TempDir dir_;
+    std::optional<TempDir> dir_;
+    std::filesystem::path root_;
     std::vector<std::string> lines_;
     std::vector<std::uint32_t> ids_;
 };

@@ -66,6 +66,25 @@ Bytes ramp_picture(std::int32_t width, std::int32_t height) {
     return raw_picture(width, height, indices);
 }
 
+DemoRecording weaving_demo(std::size_t frames) {
+    DemoRecording demo;
+    for (std::size_t f = 0; f < frames; ++f) {
+        // A triangle wave across the screen; the bank follows the direction.
+        const auto phase = static_cast<std::int32_t>(f % 240);
+        const std::int32_t x = phase < 120 ? 40 + 2 * phase : 280 - 2 * (phase - 120);
+        demo.frames.push_back(assets::DemoFrame{
+            .fire = f % 40 < 30,
+            .cycle = false,
+            .bomb = f == 200,
+            .spare = false,
+            .x = static_cast<std::int16_t>(x),
+            .y = static_cast<std::int16_t>(150 - static_cast<std::int32_t>(f % 50)),
+            .bank = static_cast<std::int16_t>(phase < 120 ? 5 : 1),
+        });
+    }
+    return demo;
+}
+
 GameDataSet GameDataSet::minimal() { return GameDataSet{}; }
 
 GameDataSet GameDataSet::complete() {
@@ -92,11 +111,23 @@ GameDataSet GameDataSet::complete() {
     for (std::size_t s = 1; s <= names::sector_count; ++s) {
         for (std::size_t w = 1; w <= names::wave_count; ++w) set.levels.emplace(std::pair{s, w}, level(s, w));
     }
+    set.demos.emplace(complete_demo, weaving_demo(600));
     return set;
 }
 
 GameData GameDataSet::write() const {
     GameData data;
+    write_into(data);
+    return data;
+}
+
+GameData GameDataSet::write(const std::filesystem::path& root) const {
+    GameData data(root);
+    write_into(data);
+    return data;
+}
+
+void GameDataSet::write_into(GameData& data) const {
     auto add = [&](std::uint32_t id, const std::string& path, const Bytes& bytes) {
         const auto replacement = replaced.find(id);
         if (replacement == replaced.end()) {
@@ -157,6 +188,9 @@ GameData GameDataSet::write() const {
         add(level_id(sector, wave), fmt::format("levels/{}", names::level_file(sector, wave)), file.bytes());
     }
 
+    std::size_t demo = 0;
+    for (const auto& [name, recording] : demos) add(demo_id(demo++), "demos/" + name, recording.bytes());
+
     if (scores) {
         for (std::size_t n = 1; n <= names::flight_score_count; ++n) {
             add(score_id(n), fmt::format("music/{}", names::flight_score(n)), to_bytes("score"));
@@ -164,7 +198,6 @@ GameData GameDataSet::write() const {
     }
 
     data.write();
-    return data;
 }
 
 }  // namespace test_support

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,18 +54,32 @@ struct GameDataSet {
     std::map<std::pair<std::size_t, std::size_t>, LevelFile> levels;
     // In-flight scores 1 to 8.
     bool scores = true;
+    // Demo recordings by file name, listed from `demo_id(0)` on in name order.
+    static constexpr std::uint32_t demo_id(std::size_t n) { return 0x60 + static_cast<std::uint32_t>(n); }
+    std::map<std::string, DemoRecording> demos;
     // Replaces the bytes of any entry by id before writing (a broken
     // picture, a cut library); nullopt leaves the entry out of the catalog.
     std::map<std::uint32_t, std::optional<Bytes>> replaced;
 
-    // Three sectors of nine waves over all four libraries and tilesets.
+    // Three sectors of nine waves over all four libraries and tilesets, and
+    // the demo recording `complete_demo` of the first wave.
     static GameDataSet complete();
     // Only what every build needs: the tables' pictures.
     static GameDataSet minimal();
 
     // Writes the files and INDEX into a fresh directory.
     GameData write() const;
+    // Writes the files and INDEX into `root`, which is kept.
+    GameData write(const std::filesystem::path& root) const;
+
+private:
+    void write_into(GameData& data) const;
 };
+
+// The demo recording of the complete set: sector 1, wave 1, a craft weaving
+// from side to side, firing in bursts and triggering a bomb once.
+inline constexpr std::string_view complete_demo = "DEMO1.REC";
+DemoRecording weaving_demo(std::size_t frames);
 
 // The picture written for a table or enemy entry: raw, of this size, its
 // pixels a ramp of palette indices.

@@ -1,0 +1,14 @@
+#include "core/error.hpp"
+#include "desktop/run.hpp"
+
+// Stands in for the desktop host until its module is built; the build drops
+// this file once src/desktop provides desktop::run.
+namespace desktop {
+
+void run(assets::Catalog, content::Registry, persistence::Paths, std::filesystem::path, std::optional<std::uint32_t>,
+         std::optional<std::filesystem::path>, std::optional<content::ContentId>, std::optional<PreviewCinematic>,
+         bool) {
+    throw core::Error("the desktop host is not built yet");
+}
+
+}  // namespace desktop

@@ -1,0 +1,28 @@
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/error.hpp"
+#include "morvay_vesk/modes.hpp"
+#include "persistence/pilot.hpp"
+
+namespace morvay_vesk {
+
+void schemas_mode(std::string_view, std::ostream&) { throw core::Error("schema export is not built yet"); }
+
+void import_legacy_mode(std::string_view save, std::optional<std::string_view> output, const content::Registry& base,
+                        std::ostream& out) {
+    if (!output) throw core::Error("--import-legacy requires --output");
+    std::error_code error;
+    const auto original = std::filesystem::canonical(save, error);
+    if (error) throw core::Error(error.message());
+    // An output that does not exist yet cannot be the save itself.
+    const auto target = std::filesystem::canonical(*output, error);
+    if (!error && target == original) throw core::Error("legacy import output must be separate from the original save");
+
+    const persistence::Pilot pilot = persistence::Pilot::import_legacy(save, base);
+    pilot.save(*output);
+    out << fmt::format("Imported pilot to {}\n", *output);
+}
+
+}  // namespace morvay_vesk
