@@ -1,6 +1,7 @@
 // Writes the complete synthetic game data set into a folder: placeholder
-// pictures, levels, enemy libraries and a demo recording drawn by the code,
-// nothing of the game. scripts/run flies it when the player has no game data.
+// pictures and briefings, levels, enemy libraries and a demo recording, all
+// made by the code, nothing of the game. scripts/run flies it when the
+// player has no game data.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,7 +14,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        test_support::GameDataSet::complete().write(std::filesystem::path(argv[1]));
+        test_support::GameDataSet set = test_support::GameDataSet::complete();
+        set.briefings = true;
+        set.write(std::filesystem::path(argv[1]));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

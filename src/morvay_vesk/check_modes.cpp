@@ -3,6 +3,7 @@
 #include "core/error.hpp"
 #include "hd/hd_assets.hpp"
 #include "hd/manifest.hpp"
+#include "modding/artwork.hpp"
 #include "morvay_vesk/activation.hpp"
 #include "morvay_vesk/directories.hpp"
 #include "morvay_vesk/modes.hpp"
@@ -24,8 +25,11 @@ void validate_hd_mode(const assets::Catalog& catalog, std::ostream& out, std::os
     }
 }
 
-void verify_assets_mode(const content::Registry&, const assets::Catalog&, std::ostream&) {
-    throw core::Error("artwork validation is not built yet");
+void verify_assets_mode(const content::Registry& base, const assets::Catalog& catalog, std::ostream& out) {
+    modding::validate_artwork(base, catalog);
+    const std::uint64_t entries = catalog.verify();
+    out << fmt::format("Verified {} assets; {} missions, {} enemies, {} weapons, {} items\n", entries,
+                       base.missions.size(), base.enemies.size(), base.weapons.size(), base.items.size());
 }
 
 void validate_mods_mode(const std::vector<std::string>& ids, const content::Registry& base,

@@ -3,12 +3,16 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
+#include "modding/schemas.hpp"
 #include "morvay_vesk/modes.hpp"
 #include "persistence/pilot.hpp"
 
 namespace morvay_vesk {
 
-void schemas_mode(std::string_view, std::ostream&) { throw core::Error("schema export is not built yet"); }
+void schemas_mode(std::string_view directory, std::ostream& out) {
+    modding::write_schemas(std::filesystem::path(directory));
+    out << fmt::format("Wrote API v1 schemas to {}\n", directory);
+}
 
 void import_legacy_mode(std::string_view save, std::optional<std::string_view> output, const content::Registry& base,
                         std::ostream& out) {

@@ -3,6 +3,12 @@
 #include <string>
 
 #include "cli_fixture.hpp"
+#include <fmt/format.h>
+
+#include "assets/catalog.hpp"
+#include "content/registry.hpp"
+#include "legacy_tables/legacy_tables.hpp"
+#include "support/game_data_set.hpp"
 #include "support/hd_pack.hpp"
 #include "support/writers.hpp"
 
@@ -64,6 +70,58 @@ TEST_F(ValidateHd, WarningsFollowTheReportOnStandardError) {
               "using original\n"
               "HD: HD ships: 1 of 2 frames supplied; uncovered frames use original artwork\n"
               "HD pack validation failed\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The complete set with its briefing pictures, as the base content's
+// artwork needs them.
+test_support::GameDataSet with_briefings() {
+    test_support::GameDataSet set = test_support::GameDataSet::complete();
+    set.briefings = true;
+    return set;
+}
+
+// Game data with an entry whose file is shorter than INDEX says.
+test_support::GameData with_short_entry(const test_support::GameDataSet& set) {
+    auto data = set.write();
+    data.add_sized(0x7777, "extra/LONG.BIN", 10, test_support::to_bytes("short"));
+    data.write();
+    return data;
+}
+
+TEST(VerifyAssets, ChecksTheArtworkThenReadsEveryEntry) {
+    const auto data = with_briefings().write();
+    Cli cli;
+    const auto result = cli.run({"--data", data.root().string(), "--verify-assets"}, false);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const assets::Catalog catalog = assets::Catalog::open(data.root());
+    const content::Registry base = content::Registry::base(catalog);
+    EXPECT_EQ(result.out, fmt::format("Verified {} assets; {} missions, {} enemies, {} weapons, {} items\n",
+                                      catalog.entries().size(), base.missions.size(), base.enemies.size(),
+                                      base.weapons.size(), base.items.size()));
+    EXPECT_EQ(base.missions.size(), 27u);
+}
+
+TEST(VerifyAssets, StopsAtTheFirstBrokenArtworkThenAtTheFirstBrokenEntry) {
+    test_support::GameDataSet set = with_briefings();
+    Cli cli;
+    auto result = cli.run({"--data", with_short_entry(set).root().string(), "--verify-assets"}, false);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "asset 7777: INDEX size 10 != actual 5\n");
+
+    set.briefings = false;
+    result = cli.run({"--data", with_short_entry(set).root().string(), "--verify-assets"}, false);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("invalid artwork for base:sector_1_wave_1 (owner base): "
+                               "base/briefings/sector_1_wave_1_sd.png: missing or unsafe artwork path",
+                               0),
+              0u)
+        << result.err;
 }
 
 }  // namespace

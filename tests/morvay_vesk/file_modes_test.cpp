@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "cli_fixture.hpp"
@@ -8,11 +9,34 @@
 #include "support/game_data.hpp"
 #include "support/legacy_save.hpp"
 
-// The game-save import.
+// The schema export and the game-save import.
 namespace {
 
 using cli_test::Cli;
 namespace fs = std::filesystem;
+
+TEST(Schemas, WritesTheTenFilesWithoutAnyGameData) {
+    Cli cli;
+    const fs::path folder = cli.temp() / "a" / "." / "b";
+    const auto result = cli.run({"--data", "/no/game/data", "--schemas", folder.string(), "--verify-assets"}, false);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Wrote API v1 schemas to " + folder.string() + "\n");
+    EXPECT_EQ(result.err, "");
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.insert(entry.path().filename().string());
+    const std::set<std::string> expected = {
+        "mod-v1.json",     "content-v1.json", "hook-v1.json",     "weapon-projectile-v1.json", "item-v1.json",
+        "enemy-v1.json",   "mission-v1.json", "campaign-v1.json", "sound-v1.json",             "music-v1.json",
+    };
+    EXPECT_EQ(files, expected);
+
+    // A file where the folder should be.
+    test_support::write_file(cli.temp() / "taken", test_support::to_bytes("x"));
+    const auto refused = cli.run({"--schemas", (cli.temp() / "taken").string()}, false);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err, "");
+}
 
 TEST(ImportLegacy, WritesThePilotFileAndReportsItsPathAsWritten) {
     Cli cli;

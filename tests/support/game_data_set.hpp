@@ -54,6 +54,11 @@ struct GameDataSet {
     std::map<std::pair<std::size_t, std::size_t>, LevelFile> levels;
     // In-flight scores 1 to 8.
     bool scores = true;
+    // The base content's briefing pictures of every level, PNG files beside
+    // the catalog (not listed in it): "briefings/sector_{s}_wave_{w}_sd.png"
+    // at 320 x 200 and "_hd.png" at twice that. Off by default: encoding them
+    // takes longer than all the rest.
+    bool briefings = false;
     // Demo recordings by file name, listed from `demo_id(0)` on in name order.
     static constexpr std::uint32_t demo_id(std::size_t n) { return 0x60 + static_cast<std::uint32_t>(n); }
     std::map<std::string, DemoRecording> demos;
@@ -80,6 +85,10 @@ private:
 // from side to side, firing in bursts and triggering a bomb once.
 inline constexpr std::string_view complete_demo = "DEMO1.REC";
 DemoRecording weaving_demo(std::size_t frames);
+
+// A placeholder briefing picture drawn by code: the sector's colour with one
+// bar per wave number, `scale` times 320 x 200.
+Bytes briefing_png(std::size_t sector, std::size_t wave, std::uint32_t scale);
 
 // The picture written for a table or enemy entry: raw, of this size, its
 // pixels a ramp of palette indices.
