@@ -58,6 +58,16 @@ TEST_F(ValidateHd, APackWithoutFramesIsReportedAndFails) {
     EXPECT_EQ(result.err, "HD pack validation failed\n");
 }
 
+TEST_F(ValidateHd, SucceedsWhenEveryRegisteredFrameDerives) {
+    pack_.write(test_support::HdManifest{
+        1, "pack", {test_support::HdSequence{"ships", ship_id, 1, {pack_.frame(ship_id, 0, "ship.png")}}}});
+    const auto result = validate();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "HD pack: 1 registered, 1 validated, 0 rejected supplied frames\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(fs::exists(cli_.temp() / "home" / ".cache"));  // no disk cache
+}
+
 TEST_F(ValidateHd, WarningsFollowTheReportOnStandardError) {
     hd::Frame stale = pack_.frame(ship_id, 0, "ship.png");
     stale.source_sha256[0] = stale.source_sha256[0] == '0' ? '1' : '0';
