@@ -67,6 +67,23 @@ void Recursive(benchmark::State& state) {
 }
 BENCHMARK(Recursive)->Arg(0)->Arg(1);
 
+// A pointer curried again and again in a loop, up to the sandbox's array
+// size: each curry costs the same however many arguments came before, so the
+// time per curry stays flat from one size to the next.
+void CurryChain(benchmark::State& state) {
+    Bench b;
+    const rhai::Script script = b.engine.compile(R"(
+        fn main(n) {
+            let f = Fn("x");
+            for i in 0..n { f = f.curry(i); }
+            f
+        }
+    )");
+    b.run(state, script, "main", {rhai::Value::integer(state.range(0))});
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(CurryChain)->Arg(500)->Arg(4000);
+
 rhai::Value make_event() {
     rhai::Array entities;
     for (int i = 0; i < 40; ++i) {

@@ -163,8 +163,7 @@ Value Interp::make_fn_ptr(const Value& name, Position pos) const {
 Value Interp::curry(const Value& fp, Value* args, std::size_t count, Position pos) const {
     if (!fp.is_fn_ptr()) data_type_error(fp, "Fn", pos);
     Value result = fp;
-    FnPtr& f = result.fn_ptr_mut();
-    for (std::size_t i = 0; i < count; ++i) f.curry.push_back(std::move(args[i]));
+    for (std::size_t i = 0; i < count; ++i) result.push_curried(std::move(args[i]));
     check_size(result, pos);
     return result;
 }

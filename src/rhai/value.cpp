@@ -107,16 +107,64 @@ Array& Value::array_mut() {
     object->memo.valid = false;
     return object->value;
 }
+namespace {
+
+// Counts one more element into a remembered aggregate size.
+void count_in(SizeMemo& memo, const Value& item) {
+    if (!memo.valid) return;
+    const DataSize added = data_size(item);
+    memo.array += 1 + added.array;
+    memo.map += added.map;
+    memo.string += added.string;
+}
+
+}  // namespace
+
 void Value::push_element(Value item) {
     make_unique();
     auto* object = static_cast<ArrayObject*>(p_);
-    if (object->memo.valid) {
-        const DataSize added = data_size(item);
-        object->memo.array += 1 + added.array;
-        object->memo.map += added.map;
-        object->memo.string += added.string;
-    }
+    count_in(object->memo, item);
     object->value.push_back(std::move(item));
+}
+void Value::push_curried(Value item) {
+    make_unique();
+    auto* object = static_cast<FnPtrObject*>(p_);
+    count_in(object->memo, item);
+    object->value.curry.push_back(std::move(item));
+}
+
+void CurryList::release(Store* store) noexcept {
+    if (--store->refs == 0) delete store;
+}
+
+void CurryList::own() {
+    if (store_ == nullptr) {
+        store_ = new Store();
+        return;
+    }
+    // Others see at most a leading part of the store: appending after it
+    // changes nothing they see.
+    if (store_->items.size() == size_) return;
+    if (store_->refs == 1) {
+        // Arguments appended by holders that are gone.
+        store_->items.erase(store_->items.begin() + static_cast<std::ptrdiff_t>(size_), store_->items.end());
+        return;
+    }
+    auto* copy = new Store();
+    copy->items.reserve(size_ + 1);
+    copy->items.assign(store_->items.begin(), store_->items.begin() + static_cast<std::ptrdiff_t>(size_));
+    release(std::exchange(store_, copy));
+}
+
+void CurryList::reserve(std::size_t n) {
+    own();
+    store_->items.reserve(n);
+}
+
+void CurryList::push_back(Value item) {
+    own();
+    store_->items.push_back(std::move(item));
+    ++size_;
 }
 
 Map& Value::map_mut() {
@@ -188,7 +236,7 @@ void Value::destroy(Type type, HeapObject* object) noexcept {
         }
         case Type::FnPtr: {
             auto* f = static_cast<FnPtrObject*>(current.object);
-            for (Value& child : f->value.curry) detach(child);
+            f->value.curry.dispose(detach);
             delete f;
             break;
         }

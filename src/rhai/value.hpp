@@ -211,6 +211,8 @@ public:
     // writes it keeps the array's remembered aggregate size, so growing an
     // array one element at a time and checking it each time stays linear.
     void push_element(Value item);
+    // Curries one more argument onto a function pointer, in the same way.
+    void push_curried(Value item);
 
     // Arrays, maps and function pointers; null for other kinds.
     SizeMemo* size_memo() const;
@@ -244,17 +246,86 @@ private:
     };
 };
 
+// The arguments curried onto a function pointer. Pointers curried from one
+// another share one store of arguments and each sees its own leading part of
+// it, so currying appends in place (without copying the arguments before)
+// whenever the pointer sees the whole store, and chains of curries stay
+// linear. Nothing in the store is ever changed, only appended.
+class CurryList {
+public:
+    CurryList() noexcept = default;
+    CurryList(const CurryList& other) noexcept;
+    CurryList(CurryList&& other) noexcept : store_(other.store_), size_(other.size_) {
+        other.store_ = nullptr;
+        other.size_ = 0;
+    }
+    CurryList& operator=(CurryList other) noexcept {
+        std::swap(store_, other.store_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+    ~CurryList();
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Value& operator[](std::size_t i) const;
+    const Value* begin() const;
+    const Value* end() const { return begin() + size_; }
+
+    void reserve(std::size_t n);
+    void push_back(Value item);
+
+    // Lets go of the store; when this was its last holder, hands every value
+    // in it to `take` (which leaves them unit) before freeing it. For tearing
+    // down deep nests of values without recursion.
+    template <typename Take>
+    void dispose(Take&& take);
+
+private:
+    struct Store;
+    // Makes the store this list's own alone and exactly its size (copying
+    // the list's part when others share it), ready to append.
+    void own();
+    static void release(Store* store) noexcept;
+
+    Store* store_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // A function pointer: a function name with arguments curried in front. A
 // closure is a pointer to its generated function with the captured shared
 // cells curried first.
 struct FnPtr {
     std::string name;
-    std::vector<Value> curry;
+    CurryList curry;
     // The evaluator's memo of the script functions of this name, valid for
     // the compiled script `resolved_in`.
     mutable const void* resolved_in = nullptr;
     mutable const void* resolved = nullptr;
 };
+
+struct CurryList::Store {
+    std::uint32_t refs = 1;
+    std::vector<Value> items;
+};
+
+inline CurryList::CurryList(const CurryList& other) noexcept : store_(other.store_), size_(other.size_) {
+    if (store_ != nullptr) ++store_->refs;
+}
+inline CurryList::~CurryList() {
+    if (store_ != nullptr) release(store_);
+}
+inline const Value& CurryList::operator[](std::size_t i) const { return store_->items[i]; }
+inline const Value* CurryList::begin() const { return store_ == nullptr ? nullptr : store_->items.data(); }
+
+template <typename Take>
+void CurryList::dispose(Take&& take) {
+    Store* store = std::exchange(store_, nullptr);
+    size_ = 0;
+    if (store == nullptr || --store->refs != 0) return;
+    for (Value& item : store->items) take(item);
+    delete store;
+}
 
 // The kind name that `type_of` reports.
 std::string_view type_name(const Value& value);

@@ -285,8 +285,10 @@ DataSize data_size(const Value& value) {
                 if (!direct_size(v, f.total)) child = &v;
             }
         } else {
-            const std::vector<Value>& items = f.node->is_array() ? f.node->as_array() : f.node->as_fn_ptr().curry;
-            while (f.index < items.size() && child == nullptr) {
+            const bool array = f.node->is_array();
+            const Value* items = array ? f.node->as_array().data() : f.node->as_fn_ptr().curry.begin();
+            const std::size_t count = array ? f.node->as_array().size() : f.node->as_fn_ptr().curry.size();
+            while (f.index < count && child == nullptr) {
                 const Value& v = items[f.index++];
                 if (!direct_size(v, f.total)) child = &v;
             }

@@ -72,12 +72,53 @@ const testing::ValueCase kClosureCases[] = {
     {"let b = 1; is_shared(b)", "false"},
     {"fn apply(f, v) { f.call(v) } let k = 3; apply(|v| v * k, 14)", "42"},
     {"let add = |a, b| a + b; add.curry(40).call(2)", "42"},
+    // Pointers curried from one pointer keep their own arguments.
+    {"fn f(a, b, c) { a * 100 + b * 10 + c } let p = Fn(\"f\").curry(1); let q = p.curry(2); let r = p.curry(3);"
+     " [q.call(4), r.call(5), p.call(7, 8), q.curry(6).call(), q.call(9)]",
+     "[124, 135, 178, 126, 129]"},
+    {"fn f(a, b) { a * 10 + b } let p = Fn(\"f\"); let q = p; p = p.curry(1); q = q.curry(2); [p.call(3), q.call(4)]",
+     "[13, 24]"},
+    {"let s = 5; let f = |a, b| s + a * b; let g = f.curry(2); s = 10; [g.call(3), f.curry(4).call(1)]", "[16, 14]"},
     {"let c = [1, 2, 3]; c.map(|x, i| x * i)", "[0, 2, 6]"},
     {"let c = [1, 2, 3]; c.map(|| this * 2)", "[2, 4, 6]"},
     {"fn f() { this.v = 42; } let o = #{}; o.call(Fn(\"f\")); o.v", "42"},
 };
 
 TEST(Closures, CaptureAndCall) { testing::expect_values(kClosureCases); }
+
+// Long chains of curries, and pointers branching off them at every length,
+// each keep exactly the arguments curried onto them; the branches outlive the
+// chain and take nothing from one another.
+TEST(Closures, DeepCurryChainsKeepEveryPointersArguments) {
+    testing::Sandbox box;
+    box.engine.limits().max_operations = 0;
+    box.engine.limits().max_array_size = 0;
+    const Value result = box.run(R"(
+        let f = Fn("x");
+        let kept = [];
+        for i in 0..3000 {
+            f = f.curry(i);
+            if i % 1000 == 0 { kept.push(f); }
+        }
+        let branch = kept[1].curry("b");
+        let again = kept[1].curry("c");
+        f = ();
+        kept + [branch, again, kept[2].curry(-1, -2)]
+    )");
+    const Array& pointers = result.as_array();
+    ASSERT_EQ(pointers.size(), 6U);
+    // Each pointer: the loop's leading arguments 0, 1, 2, ... and then its own.
+    const std::size_t leading[] = {1, 1001, 2001, 1001, 1001, 2001};
+    const char* own[] = {"", "", "", R"("b")", R"("c")", "-1, -2"};
+    for (std::size_t p = 0; p < pointers.size(); ++p) {
+        const CurryList& curry = pointers[p].as_fn_ptr().curry;
+        ASSERT_GE(curry.size(), leading[p]) << "pointer " << p;
+        for (std::size_t i = 0; i < leading[p]; ++i) ASSERT_EQ(curry[i].as_int(), static_cast<Int>(i)) << "pointer " << p;
+        std::string rest;
+        for (std::size_t i = leading[p]; i < curry.size(); ++i) rest += (rest.empty() ? "" : ", ") + to_debug(curry[i]);
+        EXPECT_EQ(rest, own[p]) << "pointer " << p;
+    }
+}
 
 const testing::ErrorCase kRuntimeErrors[] = {
     {"let x = 1; x.nope", ErrorKind::PropertyNotFound, "Unknown property 'nope' - a getter is not registered for type 'i64'"},
