@@ -7,7 +7,12 @@
 // - terrain-original.png, terrain-hd.png: a 320 x 268 terrain layer at
 //   scale 4 from game tiles, and the same with HD tiles composed over it,
 //   seams blended (a few cells keep their game tiles);
-// - terrain-zoom.png: a 640 x 480 part of both, side by side, at full size.
+// - terrain-zoom.png: a 640 x 480 part of both, side by side, at full size;
+// - terrain-seam.png: two 48 x 48 spots of both layers (game left, HD right)
+//   enlarged 6 times: above, where two grass tiles meet (blended towards
+//   their midway colour); below, where HD tiles meet a cell that keeps its
+//   game tile (each HD tile fades into the game pixels along its border).
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -183,6 +188,23 @@ void run(const fs::path& out) {
         }
     }
     save(out / "terrain-zoom.png", colours(zoom, palette));
+
+    // Two spots of 48 x 48 layer pixels, each shown enlarged beside its game
+    // original: the seam of grass cells (0, 0) and (1, 0) at layer x = 192,
+    // and the corner of the kept cell (1, 1) at layer (192, 136).
+    constexpr std::size_t spot = 48, enlarge = 6, side = spot * enlarge;
+    const std::array<std::pair<std::size_t, std::size_t>, 2> spots{{{168, 48}, {168, 112}}};
+    assets::Sprite seams{2 * side, spots.size() * side, std::vector<std::uint16_t>(2 * side * spots.size() * side)};
+    for (std::size_t s = 0; s < spots.size(); ++s) {
+        for (std::size_t y = 0; y < side; ++y) {
+            for (std::size_t x = 0; x < 2 * side; ++x) {
+                const assets::Sprite& from = x < side ? original : composed.layer;
+                const std::size_t lx = spots[s].first + (x % side) / enlarge, ly = spots[s].second + y / enlarge;
+                seams.pixels[(s * side + y) * seams.width + x] = from.pixels[ly * from.width + lx];
+            }
+        }
+    }
+    save(out / "terrain-seam.png", colours(seams, palette));
 }
 
 }  // namespace

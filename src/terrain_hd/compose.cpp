@@ -6,6 +6,7 @@
 #include "hd/palette_mapping.hpp"
 #include "terrain_hd/seams.hpp"
 #include "terrain_hd/terrain_hd.hpp"
+#include "terrain_hd/transition_inline.hpp"
 
 namespace terrain_hd {
 
@@ -131,8 +132,8 @@ void paste(TransitionMemo& memo, assets::ColourCells& ordinary, assets::Sprite& 
         for (std::size_t i = 0; i < count; ++i) {
             // A transparent (or marker) game pixel stays: tiles show only over painted terrain.
             if (out[i] > 255) continue;
-            out[i] = TerrainHd::transition(memo, static_cast<std::uint8_t>(out[i]), static_cast<std::uint8_t>(tile[i]),
-                                           full_step, palette, &ordinary);
+            out[i] = inline_steps::transition(memo, static_cast<std::uint8_t>(out[i]), static_cast<std::uint8_t>(tile[i]),
+                                              full_step, palette, &ordinary);
         }
     }
 }
@@ -172,7 +173,12 @@ Composition TerrainHd::compose_with_palette_constraints(const assets::Sprite& or
         memo_.assign(memo_entries, memo_unset);
         ordinary_.emplace(palette);
     }
-    assets::Sprite layer = original;
+    // The pasted layer, which seam blending reads, lives in a buffer kept
+    // between calls: a fresh one of this size would be paged in every time.
+    assets::Sprite& layer = pasted_;
+    layer.width = original.width;
+    layer.height = original.height;
+    layer.pixels.assign(original.pixels.begin(), original.pixels.end());
     for (std::size_t i = 0; i < replacements.size(); ++i) {
         if (plan.winner(replacements, i)) paste(memo_, *ordinary_, layer, replacements[i], scale, palette);
     }
@@ -182,11 +188,9 @@ Composition TerrainHd::compose_with_palette_constraints(const assets::Sprite& or
     for (std::size_t i = 0; i < replacements.size(); ++i) {
         if (plan.winner(replacements, i)) tiles.push_back(seam_tile(plan.placements, replacements[i], scale, plan.allowed(i)));
     }
-    seam_writes_.clear();
-    blend_seams(memo_, *ordinary_, layer, original, tiles, palette, seam_writes_);
-    for (const SeamWrite& write : seam_writes_) layer.pixels[write.pixel] = write.value;
-    put_back(layer, original, plan.retained);
-    out.layer = std::move(layer);
+    out.layer = layer;
+    blend_seams(memo_, *ordinary_, layer, original, tiles, palette, out.layer);
+    put_back(out.layer, original, plan.retained);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "terrain_hd/seams.hpp"
 
 #include "terrain_hd/colour_groups.hpp"
+#include "terrain_hd/transition_inline.hpp"
 
 namespace terrain_hd {
 
@@ -12,12 +13,51 @@ constexpr int compatible_difference = 24;
 constexpr std::uint8_t midway = 8;
 constexpr std::size_t max_band = 8;
 
-std::optional<std::uint16_t> value_at(const assets::Sprite& layer, LayerPoint p) {
-    if (p.x < 0 || p.y < 0 || p.x >= static_cast<std::int64_t>(layer.width) ||
-        p.y >= static_cast<std::int64_t>(layer.height)) {
-        return std::nullopt;
+// The two layers blending reads, as plain pixel rows.
+struct SeamLayers {
+    const std::uint16_t* composed;
+    const std::uint16_t* original;
+    std::int64_t width;
+    std::int64_t height;
+
+    SeamLayers(const assets::Sprite& composed_layer, const assets::Sprite& original_layer)
+        : composed(composed_layer.pixels.data()),
+          original(original_layer.pixels.data()),
+          width(static_cast<std::int64_t>(original_layer.width)),
+          height(static_cast<std::int64_t>(original_layer.height)) {}
+
+    bool inside(LayerPoint p) const { return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height; }
+    std::size_t at(LayerPoint p) const { return static_cast<std::size_t>(p.y * width + p.x); }
+};
+
+// The target of 2 points mirrored across a border or 4 around a corner.
+template <std::size_t N>
+std::optional<SeamTarget> target_of(TransitionMemo& memo, const SeamLayers& layers,
+                                    const std::array<LayerPoint, N>& points, const assets::Palette& palette,
+                                    const hd::OriginalPalette* allowed, assets::ColourCells* ordinary) {
+    static_assert(N == 2 || N == 4);
+    std::array<std::uint8_t, N> colours{};
+    std::uint16_t reference = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+        if (!layers.inside(points[k])) return std::nullopt;
+        const std::size_t at = layers.at(points[k]);
+        const std::uint16_t c = layers.composed[at], o = layers.original[at];
+        if (c > 255 || o > 255) return std::nullopt;
+        if (k == 0) {
+            reference = o;
+        } else if (o != reference && !compatible(o, reference, palette)) {
+            return std::nullopt;
+        }
+        colours[k] = static_cast<std::uint8_t>(c);
     }
-    return layer.pixels[static_cast<std::size_t>(p.y) * layer.width + static_cast<std::size_t>(p.x)];
+    const auto towards = [&](std::uint8_t a, std::uint8_t b) {
+        return inline_steps::transition_with_palette(memo, a, b, midway, palette, allowed, ordinary);
+    };
+    if constexpr (N == 2) {
+        return SeamTarget{towards(colours[0], colours[1]), reference};
+    } else {
+        return SeamTarget{towards(towards(colours[0], colours[1]), towards(colours[2], colours[3])), reference};
+    }
 }
 
 // The target of a band pixel from a table entry: the entry's colour where
@@ -62,31 +102,18 @@ std::optional<SeamTarget> TerrainHd::shared_target(TransitionMemo& memo, const a
                                                    const assets::Sprite& original, std::span<const LayerPoint> points,
                                                    const assets::Palette& palette,
                                                    const hd::OriginalPalette* allowed, assets::ColourCells* ordinary) {
-    std::array<std::uint8_t, 4> colours{};
-    std::optional<std::uint16_t> reference;
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        const auto c = value_at(composed, points[k]);
-        const auto o = value_at(original, points[k]);
-        if (!c || !o || *c > 255 || *o > 255) return std::nullopt;
-        if (!reference) {
-            reference = *o;
-        } else if (*o != *reference && !compatible(*o, *reference, palette)) {
-            return std::nullopt;
-        }
-        colours[k] = static_cast<std::uint8_t>(*c);
+    const SeamLayers layers(composed, original);
+    if (points.size() == 2) return target_of<2>(memo, layers, {points[0], points[1]}, palette, allowed, ordinary);
+    if (points.size() == 4) {
+        return target_of<4>(memo, layers, {points[0], points[1], points[2], points[3]}, palette, allowed, ordinary);
     }
-    const auto towards = [&](std::uint8_t a, std::uint8_t b) {
-        return TerrainHd::transition_with_palette(memo, a, b, midway, palette, allowed, ordinary);
-    };
-    const std::uint8_t target =
-        points.size() == 2 ? towards(colours[0], colours[1])
-                           : towards(towards(colours[0], colours[1]), towards(colours[2], colours[3]));
-    return SeamTarget{target, *reference};
+    return std::nullopt;
 }
 
 TileTargets TerrainHd::tile_edges(TransitionMemo& memo, const assets::Sprite& composed,
                                   const assets::Sprite& original, const SeamTile& tile,
                                   const assets::Palette& palette, assets::ColourCells* ordinary) {
+    const SeamLayers layers(composed, original);
     const std::size_t s = tile.band.width;
     const std::int64_t X = tile.x, Y = tile.y;
     const auto W = static_cast<std::int64_t>(tile.width), H = static_cast<std::int64_t>(tile.height);
@@ -110,7 +137,7 @@ TileTargets TerrainHd::tile_edges(TransitionMemo& memo, const assets::Sprite& co
                     default: points = {{{X + p, Y + H - 1 - di}, {X + p, Y + H + di}}}; break;
                 }
                 grid[d + static_cast<std::size_t>(p) * s] =
-                    shared_target(memo, composed, original, points, palette, tile.allowed, ordinary);
+                    target_of(memo, layers, points, palette, tile.allowed, ordinary);
             }
         }
     }
@@ -128,7 +155,7 @@ TileTargets TerrainHd::tile_edges(TransitionMemo& memo, const assets::Sprite& co
                                                         {cx + h, cy - 1 - v},
                                                         {cx - 1 - h, cy + v},
                                                         {cx + h, cy + v}}};
-                target.grid[dh + dv * s] = shared_target(memo, composed, original, points, palette, tile.allowed, ordinary);
+                target.grid[dh + dv * s] = target_of(memo, layers, points, palette, tile.allowed, ordinary);
             }
         }
     }
@@ -162,7 +189,7 @@ SeamTile seam_tile(const std::map<PlacementKey, std::size_t>& placements, const 
 
 void blend_seams(TransitionMemo& memo, assets::ColourCells& ordinary, const assets::Sprite& composed,
                  const assets::Sprite& original, const std::vector<SeamTile>& tiles, const assets::Palette& palette,
-                 std::vector<SeamWrite>& writes) {
+                 assets::Sprite& out) {
     for (const SeamTile& tile : tiles) {
         const TileTargets targets = TerrainHd::tile_edges(memo, composed, original, tile, palette, &ordinary);
         const std::size_t s = tile.band.width, W = tile.width, H = tile.height;
@@ -210,10 +237,10 @@ void blend_seams(TransitionMemo& memo, assets::ColourCells& ordinary, const asse
                 } else {
                     continue;  // not in the band
                 }
-                writes.push_back({at, TerrainHd::transition_with_palette(memo, static_cast<std::uint8_t>(target),
-                                                                         static_cast<std::uint8_t>(c),
-                                                                         tile.band.steps[distance], palette, tile.allowed,
-                                                                         &ordinary)});
+                out.pixels[at] = inline_steps::transition_with_palette(memo, static_cast<std::uint8_t>(target),
+                                                                       static_cast<std::uint8_t>(c),
+                                                                       tile.band.steps[distance], palette, tile.allowed,
+                                                                       &ordinary);
             }
         }
     }

@@ -9,8 +9,8 @@
 #include "terrain_hd/terrain_hd.hpp"
 
 // Seam blending inside the compositor: it reads the composed layer and the
-// game layer and writes its results to a separate list, applied only once
-// every tile is done, so no tile's blend sees another's.
+// game layer and writes into a separate output copy, so no tile's blend sees
+// another's.
 namespace terrain_hd {
 
 // Tile positions are signed 32-bit: sums and products beyond saturate.
@@ -23,10 +23,10 @@ inline std::int32_t saturate_i32(__int128 v) {
 SeamTile seam_tile(const std::map<PlacementKey, std::size_t>& placements, const Replacement& replacement,
                    std::size_t scale, const hd::OriginalPalette* allowed);
 
-// Blends the band of every tile in order, appending to `writes`; where
-// bands overlap the later tile's write comes later.
+// Blends the band of every tile in order into `out` (a copy of `composed`);
+// where bands overlap the later tile writes last.
 void blend_seams(TransitionMemo& memo, assets::ColourCells& ordinary, const assets::Sprite& composed,
                  const assets::Sprite& original, const std::vector<SeamTile>& tiles, const assets::Palette& palette,
-                 std::vector<SeamWrite>& writes);
+                 assets::Sprite& out);
 
 }  // namespace terrain_hd

@@ -133,12 +133,6 @@ struct TileTargets {
     std::array<CornerTarget, 4> corners;
 };
 
-// A blended pixel: its index in the layer and its new value.
-struct SeamWrite {
-    std::size_t pixel = 0;
-    std::uint16_t value = 0;
-};
-
 // A point of the layer (possibly outside it).
 struct LayerPoint {
     std::int64_t x = 0;
@@ -182,7 +176,8 @@ public:
     // The target two points mirrored across a border (the midway colour of
     // the two), or four around a corner (midway of the two midways): none
     // unless every point lies in the layer, is painted and not special in
-    // both layers, and every original there runs on smoothly from the first.
+    // both layers, and every original there runs on smoothly from the first
+    // (and none for any other number of points).
     static std::optional<SeamTarget> shared_target(TransitionMemo& memo, const assets::Sprite& composed,
                                                    const assets::Sprite& original,
                                                    std::span<const LayerPoint> points,
@@ -199,8 +194,7 @@ public:
 private:
     TransitionMemo memo_;
     std::optional<assets::ColourCells> ordinary_;  // of the memo's palette
-    // Scratch of seam blending, kept only for its capacity.
-    std::vector<SeamWrite> seam_writes_;
+    assets::Sprite pasted_;  // scratch of a composition: the tiles pasted, before seam blending
     std::optional<assets::Palette> memo_palette_;
     std::optional<std::pair<std::string, assets::Sprite>> layer_;
 };
