@@ -36,6 +36,19 @@ bool within(const std::filesystem::path& root, const std::filesystem::path& cand
     return true;
 }
 
+// Whether an entry below a canonical root keeps the path canonical: a
+// directory, or as the last component a regular file, but no link. A path of
+// such entries only is its own canonical form, so a status per component
+// replaces the resolver's walk from the top of the file system; anything else
+// (a link, a missing entry, another kind of file, an error) is left to the
+// resolver, which gives the exact result or error.
+bool plain_entry(const std::filesystem::path& path, bool last) {
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(path, ec).type();
+    return !ec && (type == std::filesystem::file_type::directory ||
+                   (last && type == std::filesystem::file_type::regular));
+}
+
 void require_lexically_contained(std::string_view relative) {
     if (!lexically_contained(relative)) {
         throw core::Error::format("asset path must stay inside its root: {}", relative);
@@ -69,11 +82,16 @@ std::filesystem::path contained(const std::filesystem::path& root, std::string_v
 
 std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative) {
     require_lexically_contained(relative);
+    std::vector<std::string_view> names = raw_components(relative);
+    // Doubled separators and inner "." are harmless.
+    std::erase_if(names, [](std::string_view part) { return part.empty() || part == "."; });
     auto joined = canonical_root;
-    for (std::string_view part : raw_components(relative)) {
-        if (part.empty() || part == ".") continue;  // doubled separators and inner "." are harmless
-        joined /= std::filesystem::path(std::string(part));
+    bool plain = !names.empty();  // the root itself is resolved again
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        joined /= std::filesystem::path(std::string(names[i]));
+        plain = plain && plain_entry(joined, i + 1 == names.size());
     }
+    if (plain) return joined;
     std::error_code ec;
     auto resolved = std::filesystem::canonical(joined, ec);
     if (ec) throw core::Error(ec.message()).context(fmt::format("missing asset {}", relative));

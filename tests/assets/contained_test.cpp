@@ -58,6 +58,11 @@ TEST(Contained, RefusesEveryWayOutAndResolvesPlainNames) {
         }
     }
     EXPECT_EQ(assets::contained(dir.path(), ""), root);
+    // A directory resolves as well; a file in the middle of a path is the
+    // system's error.
+    EXPECT_EQ(assets::contained(dir.path(), "a"), root / "a");
+    EXPECT_EQ(failure_of([&] { assets::contained(dir.path(), "a/b/c"); }),
+              "missing asset a/b/c: " + core::system_message(ENOTDIR));
 }
 
 TEST(Contained, RootMustExist) {
@@ -84,6 +89,9 @@ TEST(Contained, LinksMayNotLeaveTheRoot) {
               "asset symlink escapes its root");
     EXPECT_EQ(assets::contained(dir.path(), "to_inside"), fs::canonical(dir.path() / "inside"));
     EXPECT_EQ(assets::contained(dir.path(), "self/self/inside"), fs::canonical(dir.path() / "inside"));
+    EXPECT_EQ(assets::contained(dir.path(), "self"), fs::canonical(dir.path()));
+    EXPECT_EQ(failure_of([&] { assets::contained(dir.path(), "self/to_outside"); }),
+              "asset symlink escapes its root");
 
     // A root reached through a link is compared in its canonical form.
     TempDir holder;
