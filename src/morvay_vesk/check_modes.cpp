@@ -4,7 +4,7 @@
 #include "hd/hd_assets.hpp"
 #include "hd/manifest.hpp"
 #include "modding/artwork.hpp"
-#include "morvay_vesk/activation.hpp"
+#include "modding/active_mods.hpp"
 #include "morvay_vesk/directories.hpp"
 #include "morvay_vesk/modes.hpp"
 
@@ -35,8 +35,8 @@ void verify_assets_mode(const content::Registry& base, const assets::Catalog& ca
 void validate_mods_mode(const std::vector<std::string>& ids, const content::Registry& base,
                         const modding::Discovery& discovery, const assets::Catalog& catalog, std::ostream& out,
                         std::ostream& err) {
-    const Activation active = activate(base, discovery, ids, catalog);
-    out << fmt::format("Validated {} mods; {} override(s)\n", active.mods, active.registry.overrides.size());
+    const modding::ActiveMods active = modding::ActiveMods::build(base, discovery, ids, catalog);
+    out << fmt::format("Validated {} mods; {} override(s)\n", active.pins.size(), active.registry.overrides.size());
     out.flush();
     for (const std::string& problem : discovery.problems) err << "Discovery: " << problem << '\n';
 }

@@ -7,7 +7,7 @@
 #include "assets/demo.hpp"
 #include "core/json_writer.hpp"
 #include "core/parse_int.hpp"
-#include "morvay_vesk/activation.hpp"
+#include "modding/active_mods.hpp"
 #include "morvay_vesk/modes.hpp"
 #include "morvay_vesk/trace_file.hpp"
 #include "persistence/pilot.hpp"
@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::int32_t default_headless_ticks = 500;
 
-Activation activate(const Flight& flight) {
-    return morvay_vesk::activate(flight.base, flight.discovery, flight.enabled, flight.catalog);
+modding::ActiveMods activate(const Flight& flight) {
+    return modding::ActiveMods::build(flight.base, flight.discovery, flight.enabled, flight.catalog);
 }
 
 simulation::Input replay_input(const assets::DemoFrame& frame) {
@@ -42,7 +42,7 @@ std::string compact(const core::json::Value& value) {
 }  // namespace
 
 void headless_mode(std::string_view mission, const Flight& flight, std::ostream& out) {
-    Activation active = activate(flight);
+    modding::ActiveMods active = activate(flight);
     persistence::Pilot pilot = persistence::Pilot::make_default();
     pilot.mission = content::ContentId::make(mission);
     simulation::World world = simulation::World::create(pilot.mission, pilot, active.registry);
@@ -64,7 +64,7 @@ void replay_mode(std::string_view asset, const Flight& flight, std::ostream& out
     const assets::Demo demo = assets::decode_demo(flight.catalog.named(asset));
     persistence::Pilot pilot = persistence::Pilot::demo(demo.sector, flight.base);
     pilot.mission = content::ContentId(fmt::format("base:sector_{}_wave_{}", demo.sector + 1, demo.wave + 1));
-    Activation active = activate(flight);
+    modding::ActiveMods active = activate(flight);
     simulation::World world = simulation::World::create(pilot.mission, pilot, active.registry);
 
     // The trace is created before the count is read: a bad count leaves it empty.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
-#include "cli_fixture.hpp"
 #include <fmt/format.h>
+
+#include "cli_fixture.hpp"
 
 #include "assets/catalog.hpp"
 #include "content/registry.hpp"
@@ -86,14 +88,6 @@ TEST_F(ValidateHd, WarningsFollowTheReportOnStandardError) {
 
 namespace {
 
-// The complete set with its briefing pictures, as the base content's
-// artwork needs them.
-test_support::GameDataSet with_briefings() {
-    test_support::GameDataSet set = test_support::GameDataSet::complete();
-    set.briefings = true;
-    return set;
-}
-
 // Game data with an entry whose file is shorter than INDEX says.
 test_support::GameData with_short_entry(const test_support::GameDataSet& set) {
     auto data = set.write();
@@ -103,7 +97,7 @@ test_support::GameData with_short_entry(const test_support::GameDataSet& set) {
 }
 
 TEST(VerifyAssets, ChecksTheArtworkThenReadsEveryEntry) {
-    const auto data = with_briefings().write();
+    const auto data = cli_test::complete_set().write();
     Cli cli;
     const auto result = cli.run({"--data", data.root().string(), "--verify-assets"}, false);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -116,7 +110,7 @@ TEST(VerifyAssets, ChecksTheArtworkThenReadsEveryEntry) {
 }
 
 TEST(VerifyAssets, StopsAtTheFirstBrokenArtworkThenAtTheFirstBrokenEntry) {
-    test_support::GameDataSet set = with_briefings();
+    test_support::GameDataSet set = cli_test::complete_set();
     Cli cli;
     auto result = cli.run({"--data", with_short_entry(set).root().string(), "--verify-assets"}, false);
     EXPECT_EQ(result.status, 1);
@@ -132,6 +126,53 @@ TEST(VerifyAssets, StopsAtTheFirstBrokenArtworkThenAtTheFirstBrokenEntry) {
                                0),
               0u)
         << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ValidateMods, ReportsThePackagesAndOverridesThenTheDiscoveryProblems) {
+    Cli cli;
+    const fs::path mods = cli.temp() / "mods";
+    cli_test::write_mods(mods);
+    const std::string problem = "Discovery: " + (mods / "broken").string() + ": ";
+    struct Case {
+        std::string ids;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"gunner,,extra", "Validated 2 mods; 1 override(s)\n"},
+        {"extra", "Validated 1 mods; 0 override(s)\n"},
+        {",", "Validated 0 mods; 0 override(s)\n"},
+    };
+    for (const Case& c : cases) {
+        const auto result = cli.run({"--mods", mods.string(), "--validate-mods", c.ids});
+        EXPECT_EQ(result.status, 0) << c.ids << ": " << result.err;
+        EXPECT_EQ(result.out, c.report);
+        EXPECT_EQ(result.err.rfind(problem, 0), 0u) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+TEST(ValidateMods, AFailedActivationPrintsNeitherReportNorProblems) {
+    Cli cli;
+    const fs::path mods = cli.temp() / "mods";
+    cli_test::write_mods(mods);
+    struct Case {
+        std::string ids;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"nothing", "mod nothing is not installed\n"},
+        {"extra,extra", "duplicate mod in load order\n"},
+    };
+    for (const Case& c : cases) {
+        const auto result = cli.run({"--validate-mods", c.ids, "--mods", mods.string()});
+        EXPECT_EQ(result.status, 1) << c.ids;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.error);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "desktop/run.hpp"
 #include "support/game_data.hpp"
+#include "support/game_data_set.hpp"
 
 // Runs the command line in-process against synthetic game data, with the
 // per-user folders, the program's folder and the working directory in a
@@ -35,8 +36,16 @@ struct DesktopCall {
     bool benchmark = false;
 };
 
-// The complete synthetic game data set, written once for the whole test
-// program.
+// The complete synthetic game data set with the briefing pictures that the
+// base content's artwork names (a flight checks them on activation).
+test_support::GameDataSet complete_set();
+
+// A mods directory of two packages and one folder that is none: "gunner"
+// replaces the default pilot's forward guns by a scripted weapon whose every
+// shot earns a credit; "extra" only adds an enemy; "broken" has no manifest.
+void write_mods(const std::filesystem::path& mods);
+
+// complete_set(), written once for the whole test program.
 const std::filesystem::path& game_data();
 
 class Cli {

@@ -23,6 +23,7 @@ constexpr const char* mission = "base:sector_1_wave_1";
 struct Report {
     std::string tick;
     std::string outcome;
+    std::string credits;
     std::string digest;
 };
 
@@ -36,6 +37,7 @@ Report report(const std::string& line) {
         const std::string value = word.substr(equals + 1);
         if (key == "tick") r.tick = value;
         if (key == "outcome") r.outcome = value;
+        if (key == "credits") r.credits = value;
         if (key == "digest") r.digest = value;
     }
     return r;
@@ -108,6 +110,34 @@ TEST(Headless, RefusesBadCountsAndMissions) {
     EXPECT_EQ(cli.run({"--headless", "base:no_such_wave", "--ticks", "x"}).err, "unknown mission\n");
 }
 
+TEST(Headless, AnEnabledModActsOnTheMissionTheSameWayEveryTime) {
+    Cli cli;
+    const fs::path mods = cli.temp() / "mods";
+    cli_test::write_mods(mods);
+    const std::vector<std::string> plain{"--headless", mission, "--ticks", "300", "--mods", mods.string()};
+    const auto base = cli.run(plain);
+    ASSERT_EQ(base.status, 0) << base.err;
+    auto enabled = [&](const std::string& ids) {
+        std::vector<std::string> arguments = plain;
+        arguments.insert(arguments.end(), {"--enabled", ids});
+        return cli.run(arguments);
+    };
+
+    const auto modded = enabled("gunner");
+    ASSERT_EQ(modded.status, 0) << modded.err;
+    EXPECT_EQ(modded.err, "");
+    EXPECT_NE(report(modded.out).digest, report(base.out).digest);
+    // Every shot of the replaced guns earns a credit.
+    EXPECT_GT(std::stoul(report(modded.out).credits), std::stoul(report(base.out).credits));
+    EXPECT_EQ(enabled("gunner").out, modded.out);
+
+    EXPECT_EQ(enabled(",").out, base.out);
+    const auto refused = enabled("nothing");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "mod nothing is not installed\n");
+}
+
 // The complete set's demo of the first wave, as the replay writes it.
 std::vector<core::json::Value> trace_lines(const fs::path& path) {
     std::vector<core::json::Value> lines;
@@ -145,7 +175,7 @@ TEST(Replay, TracesOneCompactLinePerFrame) {
 }
 
 TEST(Replay, StepsEveryFrameEvenAfterTheMissionEnded) {
-    test_support::GameDataSet set = test_support::GameDataSet::complete();
+    test_support::GameDataSet set = cli_test::complete_set();
     // The synthetic first wave ends a little after 2500 ticks.
     test_support::DemoRecording still;
     still.frames.assign(2600, assets::DemoFrame{.fire = true, .x = 150, .y = 160, .bank = 3});
