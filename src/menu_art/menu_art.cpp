@@ -55,6 +55,22 @@ void check_art(const core::RgbaImage& art) {
     }
 }
 
+// An opaque colour as the four bytes of an output pixel.
+using Word = std::uint32_t;
+
+Word word(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::array<std::uint8_t, channels> bytes = {r, g, b, opaque};
+    Word w = 0;
+    std::memcpy(&w, bytes.data(), channels);
+    return w;
+}
+
+void store(std::uint8_t* pixel, Word w) { std::memcpy(pixel, &w, channels); }
+
+void fill(std::uint8_t* pixels, std::size_t count, Word w) {
+    for (std::size_t i = 0; i < count; ++i) store(pixels + i * channels, w);
+}
+
 void make_opaque(core::RgbaImage& image) {
     for (std::size_t i = channels - 1; i < image.pixels.size(); i += channels) image.pixels[i] = opaque;
 }
@@ -99,7 +115,7 @@ const core::RgbaImage& MenuArt::resized_for(const render::Canvas& canvas) {
         core::RgbaImage image = core::lanczos_fill(art_, static_cast<std::uint32_t>(canvas.width()),
                                                    static_cast<std::uint32_t>(canvas.height()));
         // Frames are opaque whatever the artwork's alpha; storing it so lets
-        // a frame start as a plain copy.
+        // the artwork's pixels be copied whole.
         make_opaque(image);
         found = resized_.emplace(size, std::move(image)).first;
     }
@@ -116,49 +132,65 @@ std::vector<std::uint8_t> MenuArt::compose(const render::Canvas& canvas, const a
 void MenuArt::compose_into(const render::Canvas& canvas, const assets::Palette& palette, bool scanlines,
                            std::vector<std::uint8_t>& out) {
     const core::RgbaImage& art = resized_for(canvas);
-    out.assign(art.pixels.begin(), art.pixels.end());
+    out.resize(art.pixels.size());
     const std::size_t width = canvas.width();
+
+    // Whole opaque pixels, written four bytes at a time.
+    std::array<Word, 256> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = word(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+    std::array<Word, fixed_colours.size()> fixed;
+    for (std::size_t i = 0; i < fixed.size(); ++i) fixed[i] = word(fixed_colours[i][0], fixed_colours[i][1], fixed_colours[i][2]);
+    const Word black_word = word(0, 0, 0);
 
     std::optional<std::pair<std::size_t, std::size_t>> origin;
     if (briefing_) origin = briefing_origin(canvas);
-
-    auto put = [](std::uint8_t* pixel, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        pixel[0] = r;
-        pixel[1] = g;
-        pixel[2] = b;
+    const core::RgbaImage* strip = briefing_ && origin ? &briefing_->image : nullptr;
+    // The briefing over the artwork, placed at the origin; black elsewhere
+    // and without a briefing.
+    auto blend_briefing = [&](std::uint8_t* pixel, const std::uint8_t* behind, std::size_t x, std::size_t y) {
+        // The origin is the smallest column and row, so both differences
+        // are non-negative.
+        const std::size_t bx = strip ? x - origin->first : 0;
+        const std::size_t by = strip ? y - origin->second : 0;
+        if (!strip || bx >= strip->width || by >= strip->height) {
+            store(pixel, black_word);
+            return;
+        }
+        const std::uint8_t* b = strip->pixels.data() + (by * strip->width + bx) * channels;
+        const std::uint32_t a = b[3];
+        for (std::size_t c = 0; c < 3; ++c) {
+            pixel[c] = static_cast<std::uint8_t>((behind[c] * (255 - a) + b[c] * a) / 255);
+        }
+        pixel[3] = opaque;
     };
+
     for (std::size_t y = 0; y < canvas.height(); ++y) {
-        const auto row = canvas.row(y);
+        const std::uint16_t* row = canvas.row(y).data();
+        const std::uint8_t* art_line = art.pixels.data() + y * width * channels;
         std::uint8_t* line = out.data() + y * width * channels;
-        for (std::size_t x = 0; x < width; ++x) {
+        // Menus paint in runs of one value: each run is filled by its kind.
+        for (std::size_t x = 0; x < width;) {
             const std::uint16_t v = row[x];
-            if (v == code_artwork) continue;
+            std::size_t end = x + 1;
+            while (end < width && row[end] == v) ++end;
             std::uint8_t* pixel = line + x * channels;
-            if (v < code_artwork || v > code_briefing) {
-                const std::size_t entry = std::min<std::size_t>(v, render::last_palette_index);
-                put(pixel, palette[3 * entry], palette[3 * entry + 1], palette[3 * entry + 2]);
+            const std::uint8_t* behind = art_line + x * channels;
+            const std::size_t count = end - x;
+            if (v == code_artwork) {
+                std::memcpy(pixel, behind, count * channels);
+            } else if (v < code_artwork || v > code_briefing) {
+                fill(pixel, count, colours[std::min<std::uint16_t>(v, render::last_palette_index)]);
             } else if (v <= code_tint_amber) {
                 const TintTable& table = tint_tables[v - code_tint_night];
-                put(pixel, table[0][pixel[0]], table[1][pixel[1]], table[2][pixel[2]]);
+                for (std::size_t i = 0; i < count * channels; i += channels) {
+                    store(pixel + i, word(table[0][behind[i]], table[1][behind[i + 1]], table[2][behind[i + 2]]));
+                }
             } else if (v < code_briefing) {
-                const Rgb& c = fixed_colours[v - code_pale];
-                put(pixel, c[0], c[1], c[2]);
+                fill(pixel, count, fixed[v - code_pale]);
             } else {
-                const core::RgbaImage* image = briefing_ && origin ? &briefing_->image : nullptr;
-                // The origin is the smallest column and row, so both
-                // differences are non-negative.
-                const std::size_t bx = image ? x - origin->first : 0;
-                const std::size_t by = image ? y - origin->second : 0;
-                if (!image || bx >= image->width || by >= image->height) {
-                    put(pixel, 0, 0, 0);
-                    continue;
-                }
-                const std::uint8_t* b = image->pixels.data() + (by * image->width + bx) * channels;
-                const std::uint32_t a = b[3];
-                for (std::size_t c = 0; c < 3; ++c) {
-                    pixel[c] = static_cast<std::uint8_t>((pixel[c] * (255 - a) + b[c] * a) / 255);
-                }
+                for (std::size_t i = 0; i < count; ++i) blend_briefing(pixel + i * channels, behind + i * channels, x + i, y);
             }
+            x = end;
         }
         if (scanlines && y % (3 * canvas.scale()) == 2 * canvas.scale()) {
             for (std::size_t i = 0; i < width * channels; i += channels) {

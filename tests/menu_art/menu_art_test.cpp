@@ -99,6 +99,18 @@ TEST(MenuArtCompose, BareCanvasIsTheResizedArtworkMadeOpaque) {
     EXPECT_EQ(frame, expected.pixels);
 }
 
+TEST(MenuArtCompose, ReusedStorageLeavesNothingOfTheLastFrame) {
+    MenuArt menu(coordinates(40, 30));
+    menu.set_briefing("b", coordinates(132, 70), 1, 1);
+    render::Canvas canvas(1);
+    canvas.clear(256);
+    const std::uint16_t codes[] = {7, 257, 258, 259, 260, 261, 262, 263, 264, 300};
+    for (std::size_t i = 0; i < std::size(codes); ++i) canvas.rect(static_cast<std::int32_t>(10 * i), 0, 10, 200, codes[i]);
+    std::vector<std::uint8_t> reused(320 * 200 * 4 + 99, 0xAB);
+    menu.compose_into(canvas, test_palette(), true, reused);
+    EXPECT_EQ(reused, menu.compose(canvas, test_palette(), true));
+}
+
 TEST(MenuArtCompose, ResizesOncePerCanvasSize) {
     MenuArt menu(filled(8, 5, {1, 2, 3, 4}));
     const auto palette = test_palette();
