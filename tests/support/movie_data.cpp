@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 #include "assets/catalog_names.hpp"
 #include "support/audio_writers.hpp"
 #include "support/pictures.hpp"
@@ -26,9 +28,7 @@ constexpr std::uint32_t first_animation_id = 0x5000;
 constexpr std::uint32_t animation_spacing = 0x80;
 
 std::string frame_path(std::string_view name, std::uint32_t n) {
-    std::string path = "movies/" + std::string(name);
-    if (n > 0) path += "." + std::to_string(n);
-    return path;
+    return n == 0 ? fmt::format("movies/{}", name) : fmt::format("movies/{}.{}", name, n);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ std::uint32_t MovieData::first_id(std::string_view name) const {
     for (std::size_t i = 0; i < animations.size(); ++i) {
         if (animations[i].name == name) return first_animation_id + animation_spacing * static_cast<std::uint32_t>(i);
     }
-    throw std::invalid_argument("no synthetic animation " + std::string(name));
+    throw std::invalid_argument(fmt::format("no synthetic animation {}", name));
 }
 
 std::uint8_t MovieData::tag(std::string_view name) const {
@@ -127,7 +127,7 @@ std::uint64_t MovieData::animation_bytes(std::string_view name) const {
 GameData MovieData::write() const {
     GameData data;
     auto add = [&](std::uint32_t id, std::string_view name, const Bytes& bytes) {
-        if (!missing.contains(std::string(name))) data.add(id, "movies/" + std::string(name), bytes);
+        if (!missing.contains(std::string(name))) data.add(id, frame_path(name, 0), bytes);
     };
     for (const Animation& a : animations) {
         const std::uint32_t id = first_id(a.name);
@@ -145,7 +145,7 @@ GameData MovieData::write() const {
     add(0x6002, names::clip_developer_logo, developer_logo);
     add(0x6003, names::developer_logo_palette, developer_palette);
     add(0x6004, names::publisher_logo_score, publisher_score);
-    for (const auto& [id, bytes] : sounds) data.add(id, "sounds/" + std::to_string(id) + ".DIG", bytes);
+    for (const auto& [id, bytes] : sounds) data.add(id, fmt::format("sounds/{}.DIG", id), bytes);
     return data;
 }
 

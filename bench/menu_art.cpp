@@ -1,0 +1,53 @@
+// Menu frames at the largest display scale: composing a menu canvas with the
+// artwork already resized, beside the in-flight conversion of the same canvas
+// and the one-off resize of the artwork for a new canvas size.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "assets/palette.hpp"
+#include "core/lanczos.hpp"
+#include "menu_art/menu_art.hpp"
+#include "render/canvas.hpp"
+#include "support/menu_screen.hpp"
+#include "support/pictures.hpp"
+
+namespace {
+
+constexpr std::size_t scale = 4;
+
+assets::Palette palette() { return assets::decode_palette(test_support::sample_game_palette()); }
+
+void compose_menu(benchmark::State& state) {
+    const bool scanlines = state.range(0) != 0;
+    menu_art::MenuArt art = menu_art::MenuArt::bundled();
+    art.set_briefing("strip", test_support::briefing_strip(4), 4, scale);
+    const render::Canvas canvas = test_support::menu_screen(scale);
+    const assets::Palette colours = palette();
+    std::vector<std::uint8_t> frame;
+    art.compose_into(canvas, colours, scanlines, frame);  // resizes the artwork once
+    for (auto _ : state) {
+        art.compose_into(canvas, colours, scanlines, frame);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+BENCHMARK(compose_menu)->ArgName("scanlines")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void canvas_rgba_peer(benchmark::State& state) {
+    const render::Canvas canvas = test_support::menu_screen(scale);
+    const assets::Palette colours = palette();
+    std::vector<std::uint8_t> frame;
+    for (auto _ : state) {
+        canvas.rgba_into(colours, false, frame);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+BENCHMARK(canvas_rgba_peer)->Unit(benchmark::kMillisecond);
+
+void resize_artwork(benchmark::State& state) {
+    const menu_art::MenuArt art = menu_art::MenuArt::bundled();
+    for (auto _ : state) benchmark::DoNotOptimize(core::lanczos_fill(art.art(), 320 * scale, 200 * scale));
+}
+BENCHMARK(resize_artwork)->Unit(benchmark::kMillisecond);
+
+}  // namespace
