@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "content/registry.hpp"
 #include "core/error.hpp"
 #include "modding/script_runtime.hpp"
@@ -117,5 +119,38 @@ void RunawaySpawns(benchmark::State& state) {
     state.SetLabel(error);
 }
 BENCHMARK(RunawaySpawns)->Unit(benchmark::kMillisecond);
+
+// A cascade that stays within the limits: each spawn spawns once more, up to
+// the count, and steers the enemy that spawned, so every event sees one more
+// enemy and one changed record. The tick's cost grows with the count, not
+// with its square.
+void SpawnCascade(benchmark::State& state) {
+    const auto spawns = state.range(0);
+    const content::Registry registry = flight_registry();
+    persistence::Pilot pilot;
+    pilot.inventory.emplace(ContentId("base:energy"), 100);
+    simulation::World start = simulation::World::create(ContentId("bench:mission_1"), pilot, registry);
+    start.spawn(ContentId("bench:drone"), 10, 10, registry);
+    modding::ScriptRuntime runtime;
+    runtime.add("bench", "drone.rhai", fmt::format(R"(
+fn on_spawn(event, state, random) {{
+    let n = (state.n ?? 0) + 1;
+    let commands = [#{{ op: "velocity", entity: event.entity, vx: 1, vy: 0 }}];
+    if n < {} {{ commands.push(#{{ op: "spawn", enemy: "bench:drone", x: random[0] % 288, y: 20 }}); }}
+    #{{ commands: commands, state: #{{ n: n }} }}
+}}
+)", spawns));
+    const modding::ScriptCheckpoint fresh = runtime.checkpoints();
+    for (auto _ : state) {
+        state.PauseTiming();
+        simulation::World world = start;
+        runtime.restore(fresh);
+        state.ResumeTiming();
+        world.step({}, registry, runtime);
+        if (world.enemies.size() != static_cast<std::size_t>(spawns)) state.SkipWithError("the cascade fell short");
+    }
+    state.counters["spawns"] = static_cast<double>(spawns);
+}
+BENCHMARK(SpawnCascade)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <map>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "rhai/value.hpp"
+#include "simulation/commands.hpp"
 #include "simulation/records.hpp"
 
 namespace content {
@@ -23,19 +23,25 @@ namespace modding {
 // many events costs one conversion per changed record, not one per record and
 // event.
 //
-// The owner says when the world may have changed since the last `build`:
-// `invalidate` after commands were applied (the next `build` compares every
-// record with its cached copy and rewrites the forms of those that differ),
-// `reset` at the start of a tick and after a rollback (every form is
-// rewritten, the registry's part included). Between those calls `build`
-// reuses the lists as they are.
+// The owner says how the world changed since the last `build`: commands note
+// their changes in `changes()` (the next `build` rewrites the forms of the
+// records noted and adds those appended since), and `reset` at the start of a
+// tick and after a rollback has every form rewritten, the registry's part
+// included. Nothing else may change the world between two builds.
 class HookContext {
 public:
-    void invalidate() { stale_ = true; }
-    void reset() { stale_ = all_ = true; }
+    simulation::ContextChanges& changes() { return changes_; }
+    void reset() {
+        all_ = true;
+        changes_.clear();
+    }
 
     rhai::Value build(const simulation::World& world, const content::Registry& registry,
                       const simulation::HookEvent& event);
+
+    // Records compared with their cached copies or converted so far: the
+    // work of keeping the event up to date.
+    std::uint64_t records_examined() const { return examined_; }
 
     // A converted record and the copy it was converted from.
     template <typename Record>
@@ -50,21 +56,22 @@ public:
         std::vector<Form<Record>> forms;
         rhai::Value array;
         std::vector<Form<Record>> spare;  // storage for rebuilding `forms`
+        bool ascending = true;            // entity ids rise along `forms`
     };
 
 private:
-    void refresh(const simulation::World& world, const content::Registry& registry);
+    void refresh_all(const simulation::World& world, const content::Registry& registry);
+    void apply_changes(const simulation::World& world, const content::Registry& registry);
 
-    bool stale_ = true;
     bool all_ = true;
+    simulation::ContextChanges changes_;
+    std::uint64_t examined_ = 0;
     const simulation::World* world_ = nullptr;
     const content::Registry* registry_ = nullptr;
     List<simulation::Enemy> enemies_;
     List<simulation::Projectile> projectiles_;
     List<simulation::Pickup> pickups_;
-    simulation::Player player_record_;
     rhai::Value player_;
-    std::map<std::string, std::int32_t> objectives_record_;
     rhai::Value objectives_;
 };
 

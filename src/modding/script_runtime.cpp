@@ -122,14 +122,14 @@ void ScriptRuntime::call(simulation::World& world, const content::Registry& regi
     if (!script.has_function(hook, 3)) return;
     const std::vector<Command> commands =
         run(script, call.owner, call.script, hook, context_.build(world, registry, call.event), call.world_rng);
-    // Commands change the world the next event's context is built from.
-    if (commands.empty()) return;
-    context_.invalidate();
     // A refused command fails the step, which puts the whole world back, so
     // the commands go straight into the world instead of through a copy of
-    // it (a copy per call made cascades of spawns quadratic).
+    // it (a copy per call made cascades of spawns quadratic). What they change
+    // is noted for the next event's context.
     try {
-        for (const Command& command : commands) simulation::apply_command(world, command, registry);
+        for (const Command& command : commands) {
+            simulation::apply_command(world, command, registry, context_.changes());
+        }
     } catch (const core::Error& error) {
         throw simulation::refused_command(call, error);
     }

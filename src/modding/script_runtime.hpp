@@ -94,6 +94,9 @@ public:
     // The script key of a pair.
     static std::string key(std::string_view mod, std::string_view path);
 
+    // The events' builder, for its work counts.
+    const HookContext& context() const { return context_; }
+
 private:
     // The compiled script of a pair; throws "script is not loaded".
     const rhai::Script& loaded(std::string_view mod, std::string_view path, std::string_view hook) const;

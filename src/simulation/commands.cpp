@@ -128,6 +128,14 @@ void end_mission(World& world, Outcome outcome) {
 struct Apply {
     World& world;
     const content::Registry& registry;
+    ContextChanges& changes;
+
+    // The enemy a command changes, noted as changed.
+    Enemy& changed_enemy(std::uint64_t entity, const char* message) const {
+        Enemy& enemy = enemy_or(world, entity, message);
+        changes.enemies.push_back(enemy.entity);
+        return enemy;
+    }
 
     void operator()(const c::Spawn& cmd) const {
         if (!within(cmd.x, world_bound) || !within(cmd.y, world_bound)) refuse("spawn position exceeds world bounds");
@@ -147,9 +155,10 @@ struct Apply {
         if (cmd.amount < 0 || cmd.amount > max_damage) refuse("invalid damage");
         if (cmd.entity == player_entity) {
             damage_player(world, cmd.amount);
+            changes.player = true;
             return;
         }
-        Enemy& enemy = enemy_or(world, cmd.entity, "damage target does not exist");
+        Enemy& enemy = changed_enemy(cmd.entity, "damage target does not exist");
         // No lower bound but the type's: the enemy phase of the next tick
         // takes it as dead, and damage piled on in one tick never wraps it
         // back to life.
@@ -172,12 +181,13 @@ struct Apply {
         }
         std::erase_if(world.enemies, enemy_match);
         std::erase_if(world.projectiles, shot_match);
+        changes.removed = true;
         world.update_lightning_arcs();
     }
 
     void operator()(const c::Move& cmd) const {
         if (!within(cmd.x, world_bound) || !within(cmd.y, world_bound)) refuse("invalid position");
-        Enemy& enemy = enemy_or(world, cmd.entity, "move target does not exist");
+        Enemy& enemy = changed_enemy(cmd.entity, "move target does not exist");
         const std::int32_t mx = core::wrapping_sub(cmd.x, enemy.x);
         const std::int32_t my = core::wrapping_sub(cmd.y, enemy.y);
         enemy.x = cmd.x;
@@ -193,13 +203,13 @@ struct Apply {
 
     void operator()(const c::Velocity& cmd) const {
         if (!within(cmd.vx, velocity_bound) || !within(cmd.vy, velocity_bound)) refuse("invalid velocity");
-        Enemy& enemy = enemy_or(world, cmd.entity, "velocity target does not exist");
+        Enemy& enemy = changed_enemy(cmd.entity, "velocity target does not exist");
         enemy.vx = cmd.vx;
         enemy.vy = cmd.vy;
     }
 
     void operator()(const c::Animation& cmd) const {
-        Enemy& enemy = enemy_or(world, cmd.entity, "animation target does not exist");
+        Enemy& enemy = changed_enemy(cmd.entity, "animation target does not exist");
         const content::EnemyDef& definition = registry.enemies.at(enemy.definition);
         if (definition.legacy) refuse("scripted animation requires a nonlegacy enemy");
         if (!definition.art) refuse("animation target has no artwork");
@@ -220,6 +230,7 @@ struct Apply {
             }
             entry = player.inventory.emplace(id, 0).first;
         }
+        changes.player = true;
         const std::uint32_t old_count = entry->second;
         // Never lowers a count, not even one above the maximum.
         entry->second = std::max(old_count, std::min(saturating_add(old_count, cmd.count), definition->second.max_count));
@@ -232,6 +243,7 @@ struct Apply {
         const auto entry = player.inventory.find(id);
         if (entry == player.inventory.end()) refuse("item is not owned");
         if (entry->second < cmd.count) refuse("insufficient item quantity");
+        changes.player = true;
         entry->second -= cmd.count;
         if (const auto charge = charge_of(world, id)) {
             // The shield items keep their entry at 0.
@@ -245,6 +257,7 @@ struct Apply {
 
     void operator()(const c::Credits& cmd) const {
         world.player.credits = clamped_add(world.player.credits, cmd.amount);
+        changes.player = true;
     }
 
     void operator()(const c::Shield& cmd) const {
@@ -252,6 +265,7 @@ struct Apply {
             refuse("invalid shield adjustment");
         }
         Player& player = world.player;
+        changes.player = true;
         player.shield = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(std::int64_t{player.shield} + cmd.amount, 0, full_charge));
         if (world.energy_overflow == 0) return;
@@ -306,10 +320,11 @@ struct Apply {
         const auto existing = world.objectives.find(cmd.key);
         if (existing != world.objectives.end()) {
             existing->second = cmd.value;
-            return;
+        } else {
+            if (world.objectives.size() >= max_objectives) refuse("invalid objective key");
+            world.objectives.emplace(cmd.key, cmd.value);
         }
-        if (world.objectives.size() >= max_objectives) refuse("invalid objective key");
-        world.objectives.emplace(cmd.key, cmd.value);
+        changes.objectives.push_back(cmd.key);
     }
 
     void operator()(const c::Complete&) const { end_mission(world, Outcome::Complete); }
@@ -318,14 +333,16 @@ struct Apply {
 
 }  // namespace
 
-void apply_command(World& world, const modding::Command& command, const content::Registry& registry) {
-    std::visit(Apply{world, registry}, command);
+void apply_command(World& world, const modding::Command& command, const content::Registry& registry,
+                   ContextChanges& changes) {
+    std::visit(Apply{world, registry, changes}, command);
 }
 
 void apply_commands(World& world, std::span<const modding::Command> commands, const content::Registry& registry) {
     if (commands.empty()) return;
     World copy = world;
-    for (const modding::Command& command : commands) apply_command(copy, command, registry);
+    ContextChanges changes;
+    for (const modding::Command& command : commands) apply_command(copy, command, registry, changes);
     world = std::move(copy);
 }
 

@@ -21,9 +21,10 @@ using simulation::World;
 using tick_test::id;
 
 // Each hook keeps the event it was handed in its state. The mission spawns,
-// damages, removes and moves enemies and fires shots; the drones move
-// themselves and scribble over their event, which must not reach any other
-// event. Every other hook just keeps its event.
+// damages, removes and moves enemies, fires shots, hurts the player and
+// changes the inventory, shield and objectives; the drones move, steer and
+// animate themselves and scribble over their event, which must not reach any
+// other event. Every other hook just keeps its event.
 constexpr const char* mission_tick = R"(
 fn on_tick(event, state, random) {
     let t = event.tick;
@@ -33,6 +34,9 @@ fn on_tick(event, state, random) {
     if t % 4 == 0 && event.entities.len() > 0 { commands.push(["damage", event.entities[0].entity, 1]); }
     if t % 5 == 3 && event.entities.len() > 2 { commands.push(#{ op: "despawn", entity: event.entities[1].entity }); }
     if t % 3 == 0 { commands.push(#{ op: "projectile", weapon: "test:blaster", x: t, y: 300, vx: 0, vy: -4 }); }
+    if t % 6 == 2 { commands.push(["damage", 0, 1]); commands.push(["give_item", "test:medkit", 2]); }
+    if t % 6 == 5 { commands.push(["shield", 1]); commands.push(["consume_item", "test:medkit", 1]); }
+    if t % 7 == 3 { commands.push(["objective", "test:k" + t % 3, -t]); }
     #{ commands: commands, state: #{ last: event } }
 }
 )";
@@ -47,6 +51,8 @@ fn on_tick(event, state, random) {
     let commands = [];
     if random[0] % 3 == 0 { commands.push(#{ op: "move", entity: event.entity, x: random[1] % 200, y: 40 }); }
     if random[2] % 4 == 0 { commands.push(["credits", 1]); }
+    if random[3] % 5 == 0 { commands.push(["velocity", event.entity, 1, 0]); }
+    if random[4] % 7 == 0 { commands.push(#{ op: "animation", entity: event.entity }); }
     #{ commands: commands, state: #{ last: kept } }
 }
 )";
@@ -124,6 +130,31 @@ fn on_tick(event, state, random) { #{ commands: [["move", event.entity, 5, 5], [
     EXPECT_THROW(world.step({}, registry, scripts), core::Error);
     scripts.runtime.add("test", "drone.rhai", with_every_hook(drone_tick));
     for (int tick = 0; tick < 4; ++tick) world.step({}, registry, scripts);
+}
+
+// Every spawn spawns again, a thousand times in one tick, and steers the
+// enemy that spawned: each event sees every enemy so far. Keeping the events
+// up to date costs in proportion to the records that commands add and change,
+// not to the events times the enemies.
+TEST(HookContext, ACascadeOfSpawnsCostsInProportionToTheSpawns) {
+    constexpr int spawns = 1000;
+    content::Registry registry = tick_test::registry();
+    registry.enemies.at(id("test:drone")).script = "drone.rhai";
+    World world = World::create(tick_test::content_mission, tick_test::pilot(), registry);
+    world.spawn(id("test:drone"), 10, 10, registry);
+    ScriptRuntime runtime;
+    runtime.add("test", "drone.rhai", fmt::format(R"(
+fn on_spawn(event, state, random) {{
+    let n = (state.n ?? 0) + 1;
+    let commands = [["velocity", event.entity, 1, 0]];
+    if n <= {} {{ commands.push(#{{ op: "spawn", enemy: "test:drone", x: 10, y: 10 }}); }}
+    #{{ commands: commands, state: #{{ n: n }} }}
+}}
+)", spawns));
+    world.step({}, registry, runtime);
+    ASSERT_EQ(world.enemies.size(), std::size_t{spawns} + 1);
+    EXPECT_EQ(world.enemies.back().vx, 1);
+    EXPECT_LT(runtime.context().records_examined(), 4 * std::uint64_t{spawns});
 }
 
 TEST(RecordValues, MatchTheConvertedValueForms) {
