@@ -1,9 +1,14 @@
 // Script source through the compiler, the evaluator and the conversion to
 // JSON, with the sandbox's limits; every function the script defines is
-// called too.
-// fuzz-options: -max_len=8192 -timeout=120
+// called too. Each run stops at the game's operation limit, and all runs
+// draw on one tick's allowance, as a tick's hooks do, so a unit costs at
+// most what a tick of scripts may. The timeout is a few times the slowest
+// units of the seeds and corpus.
+// fuzz-options: -max_len=8192 -timeout=15
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "modding/script_runtime.hpp"
@@ -13,6 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     rhai::Engine engine;
     modding::configure_sandbox(engine);
+    engine.share_allowance(std::make_shared<std::atomic<std::int64_t>>(modding::tick_budget));
     const std::string_view source(reinterpret_cast<const char*>(data), size);
     rhai::Script script;
     try {
