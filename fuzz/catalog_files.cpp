@@ -41,7 +41,7 @@ constexpr std::size_t max_inside = 32;
 constexpr std::size_t outside_size = 47;
 
 struct Sandbox {
-    test_support::TempDir dir;
+    test_support::TempDir dir = test_support::TempDir::in_memory();
     fs::path root = dir.path() / "root";
     fs::path secret = dir.path() / "outside" / "secret";
     Sandbox() { test_support::write_file(secret, std::vector<std::uint8_t>(outside_size, 0xEE)); }

@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A few entries: each one's own colour, and colours beside it in all
     // eight directions.
-    assets::ColourCells cells(palette);
+    // One object across runs, started over for each palette, as a fresh one
+    // costs more in memory setup than the checks below.
+    static assets::ColourCells cells(palette);
+    cells.reset(palette);
     for (std::size_t i = data[0] % 16; i < assets::mappable_colours; i += 16) {
         const std::uint8_t r = palette[3 * i], g = palette[3 * i + 1], b = palette[3 * i + 2];
         const std::uint8_t found = cells(r, g, b);

@@ -34,7 +34,7 @@ bool png_named(std::string_view name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const test_support::TempDir dir;
+    static const test_support::TempDir dir = test_support::TempDir::in_memory();
     static const assets::Palette palette = test_support::sample_game_palette();
     if (size == 0) return 0;
     const std::string_view name = names[data[0] % names.size()];

@@ -36,6 +36,15 @@ ColourCells::ColourCells(const Palette& palette)
     static_assert((cell_count(large_bits) + cell_count(small_bits)) * mappable_colours * block_size /
                       (block_size - mappable_colours) <
                   std::size_t{1} << 24);
+    reset(palette);
+}
+
+void ColourCells::reset(const Palette& palette) {
+    std::fill(large_.begin(), large_.end(), unseen);
+    std::fill(small_.begin(), small_.end(), unseen);
+    blocks_used_ = 0;
+    block_used_ = block_size;
+    distinct_.clear();
     for (std::size_t i = 0; i < mappable_colours; ++i) {
         const Entry entry{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2], static_cast<std::uint8_t>(i)};
         const bool repeated = std::any_of(distinct_.begin(), distinct_.end(), [&](const Entry& e) {
@@ -68,17 +77,18 @@ std::uint32_t ColourCells::list(unsigned bits, int r, int g, int b, Span from) {
     }
 
     if (block_size - block_used_ < from.count) {
-        blocks_.push_back(std::make_unique_for_overwrite<Entry[]>(block_size));
+        if (blocks_used_ == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<Entry[]>(block_size));
+        ++blocks_used_;
         block_used_ = 0;
     }
-    Entry* out = &blocks_.back()[block_used_];
+    Entry* out = &blocks_[blocks_used_ - 1][block_used_];
     std::size_t length = 0;
     for (std::size_t j = 0; j < from.count; ++j) {
         const Entry& e = from.first[j];
         out[length] = e;
         length += outside(0, e.r) + outside(1, e.g) + outside(2, e.b) <= bound ? 1 : 0;
     }
-    const std::size_t position = ((blocks_.size() - 1) << block_bits) + block_used_;
+    const std::size_t position = ((blocks_used_ - 1) << block_bits) + block_used_;
     block_used_ += length;
     return static_cast<std::uint32_t>(position << 8 | length);
 }

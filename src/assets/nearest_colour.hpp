@@ -28,6 +28,10 @@ class ColourCells {
 public:
     explicit ColourCells(const Palette& palette);
 
+    // Starts over for `palette`, keeping the storage made so far: cheaper
+    // than a new object when many palettes are mapped one after another.
+    void reset(const Palette& palette);
+
     std::uint8_t operator()(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 private:
@@ -63,6 +67,7 @@ private:
     std::vector<Entry> distinct_;
     std::vector<std::uint32_t> large_, small_;  // states by cell
     std::vector<std::unique_ptr<Entry[]>> blocks_;
+    std::size_t blocks_used_ = 0;  // blocks holding lists; later ones are spare
     std::size_t block_used_ = block_size;
 };
 

@@ -79,9 +79,8 @@ protected:
     }
 };
 
-TEST_P(ColourCellsOn, AnswerAsThePlainSearchDoes) {
-    const auto& [name, palette] = named();
-    assets::ColourCells cells(palette);
+// Answers of `cells` that differ from the plain search over `palette`.
+std::size_t wrong_answers(assets::ColourCells& cells, const assets::Palette& palette) {
     std::size_t wrong = 0;
     // The corners of every cell of 8: the first and last value of each eighth
     // of every axis, where a cell's bounds decide.
@@ -101,7 +100,30 @@ TEST_P(ColourCellsOn, AnswerAsThePlainSearchDoes) {
                    cb = static_cast<std::uint8_t>(c >> 16);
         wrong += cells(cr, cg, cb) != assets::nearest_colour(palette, cr, cg, cb);
     }
-    EXPECT_EQ(wrong, 0u) << name;
+    return wrong;
+}
+
+TEST_P(ColourCellsOn, AnswerAsThePlainSearchDoes) {
+    const auto& [name, palette] = named();
+    assets::ColourCells cells(palette);
+    EXPECT_EQ(wrong_answers(cells, palette), 0u) << name;
+}
+
+// Started over after another palette filled every cell, nothing of that
+// palette's lists answers for the new one.
+TEST_P(ColourCellsOn, StartedOverAnswerAsThePlainSearchDoes) {
+    const auto& [name, palette] = named();
+    const assets::Palette other = palettes().at((GetParam() + 1) % palettes().size()).palette;
+    assets::ColourCells cells(other);
+    for (int r = 0; r < 256; r += 4) {
+        for (int g = 0; g < 256; g += 4) {
+            for (int b = 0; b < 256; b += 4) {
+                cells(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
+            }
+        }
+    }
+    cells.reset(palette);
+    EXPECT_EQ(wrong_answers(cells, palette), 0u) << name;
 }
 
 // A picture of more colours than are searched plainly, with repeats and

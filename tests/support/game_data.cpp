@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -9,8 +10,10 @@
 
 namespace test_support {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvay-test-XXXXXX").string();
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "morvay-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
     path_ = pattern;
 }
@@ -21,6 +24,14 @@ TempDir::~TempDir() {
     // Fixtures may leave read-only or unreadable entries behind.
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(path_, ignored);
+}
+
+TempDir TempDir::in_memory() {
+    const std::filesystem::path shared_memory = "/dev/shm";
+    std::error_code ec;
+    return std::filesystem::is_directory(shared_memory, ec) && ::access(shared_memory.c_str(), W_OK) == 0
+               ? TempDir(shared_memory)
+               : TempDir();
 }
 
 TempDir::TempDir(TempDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }

@@ -18,6 +18,10 @@ class TempDir {
 public:
     TempDir();
     ~TempDir();
+    // One in a memory file system where the system has one (/dev/shm), else
+    // as above: for fuzz targets, which make and remove files on every run
+    // and would otherwise spend most of their time in the disk's file system.
+    static TempDir in_memory();
     TempDir(TempDir&& other) noexcept;
     TempDir& operator=(TempDir&&) = delete;
     TempDir(const TempDir&) = delete;
@@ -26,6 +30,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    explicit TempDir(const std::filesystem::path& parent);
+
     std::filesystem::path path_;
 };
 
