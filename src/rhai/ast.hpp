@@ -108,6 +108,7 @@ struct ChainStep {
     std::vector<ExprPtr> args;   // Method
     Special special = Special::None;
     bool script_candidate = true;  // Method: the script defines a function of this name
+    bool walked = false;           // Method: the last step of a for loop's iterable
     mutable CallCache cache;
     mutable CallCache getter_cache;
 };

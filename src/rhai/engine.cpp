@@ -61,6 +61,14 @@ void Engine::register_fn(std::string name, std::vector<TypeMask> params, NativeF
     ++generation_;
 }
 
+void Engine::register_fn(std::string name, std::vector<TypeMask> params, NativeFn fn, NativeItemsFn items) {
+    const std::vector<TypeMask> kinds = params;
+    register_fn(name, std::move(params), fn);
+    for (NativeOverload& o : functions_[name].overloads) {
+        if (o.params == kinds) o.items = items;
+    }
+}
+
 void Engine::register_getter(std::string_view property, TypeMask receiver, NativeFn fn) {
     register_fn(fmt::format("get${}", property), {receiver}, fn);
 }
@@ -269,7 +277,10 @@ void Interp::check_size(const Value& value, Position pos) const {
         return;
     }
     if (limits_.max_string_size == 0 && limits_.max_array_size == 0 && limits_.max_map_size == 0) return;
-    const DataSize size = data_size(value);
+    check_limits(data_size(value), pos);
+}
+
+void Interp::check_limits(const DataSize& size, Position pos) const {
     if (limits_.max_array_size != 0 && size.array > limits_.max_array_size) {
         throw_error(ErrorKind::DataTooLarge, "Size of array/BLOB too large", pos);
     }

@@ -114,11 +114,19 @@ protected:
 
 using NativeFn = Value (*)(CallContext& ctx, Args args);
 
+// The form of a native returning a fresh array for a for loop that only walks
+// that array: an iterator over the same elements, with `listed` set to the
+// aggregate size the array would have, which is held to the same limits.
+// Spares building an array (and each element) that the loop drops anyway.
+struct DataSize;
+using NativeItemsFn = Value (*)(CallContext& ctx, Args args, DataSize& listed);
+
 enum class FnFlags : std::uint8_t { None = 0, Mutating = 1 };
 
 struct NativeOverload {
     std::vector<TypeMask> params;
     NativeFn fn = nullptr;
+    NativeItemsFn items = nullptr;
     bool mutating = false;
     std::size_t any_count = 0;
 };
@@ -171,6 +179,8 @@ public:
     Value call_fn(const Script& script, std::string_view name, std::vector<Value> args) const;
 
     void register_fn(std::string name, std::vector<TypeMask> params, NativeFn fn, FnFlags flags = FnFlags::None);
+    // A function that returns a fresh array, with its form for for loops.
+    void register_fn(std::string name, std::vector<TypeMask> params, NativeFn fn, NativeItemsFn items);
     void register_getter(std::string_view property, TypeMask receiver, NativeFn fn);
     void register_setter(std::string_view property, TypeMask receiver, TypeMask value, NativeFn fn);
     const FnGroup* find_function(std::string_view name) const;

@@ -4,6 +4,7 @@
 
 #include "rhai/interp.hpp"
 #include "rhai/lexer.hpp"
+#include "rhai/value_ops.hpp"
 #include "rhai/text.hpp"
 
 namespace rhai {
@@ -58,7 +59,7 @@ Value Interp::run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position
     return out;
 }
 
-Value Interp::call_native(const NativeOverload& fn, Value* const* args, std::size_t count, Position pos) {
+Value Interp::call_native(const NativeOverload& fn, Value* const* args, std::size_t count, Position pos, bool walked) {
     tick(pos);
     const Position saved = call_pos_;
     call_pos_ = pos;
@@ -73,8 +74,14 @@ Value Interp::call_native(const NativeOverload& fn, Value* const* args, std::siz
     } restore{*this, saved};
     Value result;
     try {
-        result = fn.fn(*this, Args(args, count));
-        check_size(result, pos);
+        if (walked && fn.items != nullptr) {
+            DataSize listed;
+            result = fn.items(*this, Args(args, count), listed);
+            check_limits(listed, pos);
+        } else {
+            result = fn.fn(*this, Args(args, count));
+            check_size(result, pos);
+        }
         if (fn.mutating && count > 0) check_size(*args[0], pos);
     } catch (ScriptError& error) {
         if (!error.position().known()) error.set_position(pos);

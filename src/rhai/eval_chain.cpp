@@ -375,7 +375,7 @@ Value Interp::call_method(const ChainExpr& e, std::size_t step_index, const Valu
     // the variable the receiver came from.
     copy = *receiver;
     pointers[0] = &copy;
-    return call_native(*o, pointers, argc + 1, s.pos);
+    return call_native(*o, pointers, argc + 1, s.pos, s.walked);
 }
 
 // --- assignment ----------------------------------------------------------------

@@ -144,6 +144,7 @@ public:
     Value call_function(std::string_view name, std::span<Value> args) override;
     void check_data_size(const Value& value) const override;
     void check_size(const Value& value, Position pos) const;
+    void check_limits(const DataSize& size, Position pos) const;
     void count_operation() override { tick(call_pos_); }
 
     // operators (operators.cpp)
@@ -253,7 +254,8 @@ private:
                       CallerScope* caller_scope = nullptr);
     // Runs script function `fn` on `frame`, which holds its arguments.
     Value run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position pos, CallerScope* caller_scope);
-    Value call_native(const NativeOverload& fn, Value* const* args, std::size_t count, Position pos);
+    // `walked`: the result only feeds a for loop (see NativeItemsFn).
+    Value call_native(const NativeOverload& fn, Value* const* args, std::size_t count, Position pos, bool walked = false);
     Value call_fn_ptr(const FnPtr& fp, Value* this_ptr, Value* args, std::size_t count, Position pos);
     Value call_by_name(std::string_view name, Value* args, std::size_t count, Position pos, CallCache* cache);
     Value call_native_by_name(std::string_view name, Value* args, std::size_t count, Position pos, CallCache* cache);

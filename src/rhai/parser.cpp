@@ -391,6 +391,10 @@ StmtPtr Parser::parse_for(std::uint32_t level) {
     }
     expect(Tok::In, "after the loop variable");
     stmt->iterable = guarded(*stmt, [&] { return parse_expr(up(level, stmt->pos)); });
+    if (stmt->iterable->kind == ExprKind::Chain) {
+        ChainStep& last = static_cast<ChainExpr&>(*stmt->iterable).steps.back();
+        last.walked = last.kind == ChainStep::Kind::Method;
+    }
     if (stmt->iterable->kind == ExprKind::Constant) {
         const Value& v = static_cast<const ConstantExpr&>(*stmt->iterable).value;
         if (v.is_int() || v.is_float()) fail("Expecting an iterable value, not a number", stmt->iterable->pos);

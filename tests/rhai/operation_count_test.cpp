@@ -43,6 +43,7 @@ const CountCase kCounts[] = {
     {"let v = if true && !false { 1 } else { 2 }; v + type_of(v).len()", 18},
     {"const K = 4; fn g() { global::K * 2 } g()", 9},
     {"let m = #{}; for i in 0..10 { m[\"k\" + i] = i; } let s = 0; for k in m.keys() { s += m[k]; } s", 164},
+    {"let m = #{a: 1, b: 2}; let s = 0; for v in m.values() { s += v; } let k = m.keys(); for q in k { s += 1; } s", 34},
     {"let f = []; f.pad(50, true); let c = 0; for i in 2..50 { if f[i] { c += 1; for j in range(i * i, 50, i) { f[j] = false; } } } c",
      727},
     {"let x = 10; x <<= 2; x |= 1; x ** 2 % 1000", 12},

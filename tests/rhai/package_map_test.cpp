@@ -17,6 +17,39 @@ TEST(MapPackage, EntriesInKeyOrder) {
     expect_values(cases);
 }
 
+// A for loop over keys() or values() walks the entries as they were when the
+// loop began, whatever its body does to the map, and meets the same size
+// limits as the array those functions return.
+TEST(MapPackage, LoopsOverKeysAndValues) {
+    const ValueCase cases[] = {
+        {"let m = #{b: 2, a: 1}; let seen = []; for k in m.keys() { m[k + k] = 0; m.remove(\"b\"); seen.push(k); } [seen, m]",
+         "[[\"a\", \"b\"], #{a: 1, aa: 0, bb: 0}]"},
+        {"let m = #{a: [1], b: 2}; let seen = []; for v in m.values() { m.a.push(9); m.b = 5; seen.push(v); } [seen, m]",
+         "[[[1], 2], #{a: [1, 9, 9], b: 5}]"},
+        {"let s = \"\"; for (k, i) in #{y: 2, x: 1}.keys() { s += k + i; } s", "\"x0y1\""},
+        {"let m = #{}; let s = 0; for k in m.keys() { s += 1; } for v in m.values() { s += 1; } s", "0"},
+        {"fn keys() { [\"own\"] } let out = []; for k in #{a: 1}.keys() { out.push(k); } out", "[\"own\"]"},
+        {"let m = #{keys: || [\"p\"]}; let out = []; for k in m.keys() { out.push(k); } out", "[\"p\"]"},
+        {"let a = []; a.pad(4000, 0); let b = []; b.pad(94, 0); let m = #{a: a, b: b}; let n = 0;"
+         " for v in m.values() { n += v.len(); } n",
+         "4094"},
+    };
+    expect_values(cases);
+    const ErrorCase errors[] = {
+        {"let m = #{}; for i in 0..4097 { m[\"k\" + i] = i; } for k in m.keys() { }", ErrorKind::DataTooLarge,
+         "Size of array/BLOB too large"},
+        {"let m = #{}; for i in 0..4097 { m[\"k\" + i] = i; } let k = m.keys();", ErrorKind::DataTooLarge,
+         "Size of array/BLOB too large"},
+        {"let m = #{}; let s = \"x\"; while s.len < 4000 { s += s; } for i in 0..5 { m[s + i] = i; } for k in m.keys() { }",
+         ErrorKind::DataTooLarge, "Length of string too large"},
+        {"let a = []; a.pad(4000, 0); let b = []; b.pad(95, 0); let m = #{a: a, b: b}; for v in m.values() { }",
+         ErrorKind::DataTooLarge, "Size of array/BLOB too large"},
+        {"let a = []; a.pad(4000, 0); let b = []; b.pad(95, 0); let m = #{a: a, b: b}; let v = m.values();",
+         ErrorKind::DataTooLarge, "Size of array/BLOB too large"},
+    };
+    expect_errors(errors);
+}
+
 // Callbacks take (key, value), or (key) with the value as `this`.
 TEST(MapPackage, Callbacks) {
     const ValueCase cases[] = {

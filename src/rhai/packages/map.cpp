@@ -1,3 +1,6 @@
+#include <memory>
+#include <vector>
+
 #include "rhai/packages/callbacks.hpp"
 #include "rhai/packages/packages.hpp"
 #include "rhai/packages/support.hpp"
@@ -81,6 +84,48 @@ Value values(CallContext&, Args args) {
     out.reserve(view(args).size());
     for (const auto& entry : view(args)) out.push_back(entry.second);
     return Value::array(std::move(out));
+}
+
+// The keys or the values of a map for a for loop, one by one: the loop holds
+// the map as it was (later writes to the variable copy it first), and a key
+// becomes a string only when its turn comes.
+class EntryWalk final : public IterSource {
+public:
+    EntryWalk(Value map, bool keys) : map_(std::move(map)), keys_(keys) {
+        entries_.reserve(map_.as_map().size());
+        for (const auto& entry : map_.as_map()) entries_.push_back(&entry);
+    }
+    std::string_view type_name() const override { return "array"; }
+    std::string to_string() const override { return "[...]"; }
+    std::uint64_t begin() const override { return 0; }
+    bool next(std::uint64_t& state, Value& out) const override {
+        if (state >= entries_.size()) return false;
+        const Map::value_type& entry = *entries_[state++];
+        out = keys_ ? Value::string(entry.first) : entry.second;
+        return true;
+    }
+
+private:
+    Value map_;
+    bool keys_;
+    std::vector<const Map::value_type*> entries_;
+};
+
+Value walk_keys(CallContext&, Args args, DataSize& listed) {
+    listed.array = view(args).size();
+    for (const auto& entry : view(args)) listed.string += entry.first.size();
+    return Value::iterator(std::make_unique<EntryWalk>(*args[0], true));
+}
+
+Value walk_values(CallContext&, Args args, DataSize& listed) {
+    listed.array = view(args).size();
+    for (const auto& entry : view(args)) {
+        const DataSize inner = data_size(entry.second);
+        listed.array += inner.array;
+        listed.map += inner.map;
+        listed.string += inner.string;
+    }
+    return Value::iterator(std::make_unique<EntryWalk>(*args[0], false));
 }
 
 Value equals(CallContext&, Args args) { return Value::boolean(equals_for_search(*args[0], *args[1])); }
@@ -177,8 +222,8 @@ void register_map(Engine& engine) {
     engine.register_fn("mixin", {kMap, kMap}, mixin, mut);
     engine.register_fn("+", {kMap, kMap}, merge);
     engine.register_fn("fill_with", {kMap, kMap}, fill_with, mut);
-    engine.register_fn("keys", {kMap}, keys);
-    engine.register_fn("values", {kMap}, values);
+    engine.register_fn("keys", {kMap}, keys, walk_keys);
+    engine.register_fn("values", {kMap}, values, walk_values);
     engine.register_fn("map", {kMap, kFnPtr}, map_values);
     engine.register_fn("filter", {kMap, kFnPtr}, filter);
     engine.register_fn("drain", {kMap, kFnPtr}, drain, mut);
