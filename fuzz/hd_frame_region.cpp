@@ -1,0 +1,60 @@
+// A frame's region of a decoded PNG, as a pack's manifest may describe it
+// (whole, crop or atlas cell, any numbers), derived the way the pack derives
+// it: either a refusal (core::Error) or a frame of exactly the target size,
+// between twice and four times the logical size on each axis.
+//
+// Input: PNG width and height (1 to 64), logical width and height (1 to 24),
+// a mode byte (whole, crop, atlas), four region bytes (crop x, y, width,
+// height or grid columns, rows, column, row), the transparency flag, then
+// the pixels (RGBA, repeated to fill the image).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/error.hpp"
+#include "core/lanczos.hpp"
+#include "hd/derivation.hpp"
+#include "hd/derived_checks.hpp"
+
+namespace {
+
+constexpr std::size_t header_bytes = 10;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < header_bytes) return 0;
+    const std::span<const std::uint8_t> bytes(data, size);
+    const std::uint32_t png_width = 1 + bytes[0] % 64, png_height = 1 + bytes[1] % 64;
+    hd::Frame frame;
+    frame.logical_width = 1 + bytes[2] % 24;
+    frame.logical_height = 1 + bytes[3] % 24;
+    const std::uint8_t mode = bytes[4] % 3;
+    if (mode == 1) frame.crop = {{bytes[5], bytes[6], bytes[7], bytes[8]}};
+    if (mode == 2) frame.atlas_grid = hd::AtlasGrid{bytes[5], bytes[6], bytes[7], bytes[8]};
+    const bool transparent = bytes[9] % 2 == 1;
+
+    core::RgbaImage png{png_width, png_height, std::vector<std::uint8_t>(std::size_t{png_width} * png_height * 4)};
+    const auto pixels = bytes.subspan(header_bytes);
+    for (std::size_t i = 0; i < png.pixels.size() && !pixels.empty(); ++i) png.pixels[i] = pixels[i % pixels.size()];
+
+    try {
+        const hd::SourceSize source = hd::source_size(frame, png_width, png_height);
+        const hd::SourceSize target = hd::target_size(frame, source);
+        core::RgbaImage image = hd::selected_frame(png, frame, target.width, target.height, transparent);
+        hd::validate_rgba(image, transparent);
+        hd::validate_opaque_rounding(image, hd::aspect_rounded(frame, png_width, png_height));
+        if (target.width < image.width || target.height < image.height) {
+            image = core::lanczos_resize(image, target.width, target.height);
+            hd::validate_rgba(image, transparent);
+        }
+        const std::uint64_t lw = frame.logical_width, lh = frame.logical_height;
+        if (image.width != target.width || image.height != target.height ||
+            image.pixels.size() != std::size_t{image.width} * image.height * 4 || image.width < 2 * lw ||
+            image.height < 2 * lh || image.width > 4 * lw || image.height > 4 * lh) {
+            __builtin_trap();
+        }
+    } catch (const core::Error&) {
+    }
+    return 0;
+}
