@@ -100,12 +100,18 @@ fn on_spawn(event, state, random) {
 }
 )";
 
-void RunawaySpawns(benchmark::State& state) {
-    const content::Registry registry = flight_registry();
+// The mission with one drone, its spawn event queued.
+simulation::World one_drone(const content::Registry& registry) {
     persistence::Pilot pilot;
     pilot.inventory.emplace(ContentId("base:energy"), 100);
     simulation::World world = simulation::World::create(ContentId("bench:mission_1"), pilot, registry);
     world.spawn(ContentId("bench:drone"), 10, 10, registry);
+    return world;
+}
+
+void RunawaySpawns(benchmark::State& state) {
+    const content::Registry registry = flight_registry();
+    simulation::World world = one_drone(registry);
     modding::ScriptRuntime runtime;
     runtime.add("bench", "drone.rhai", runaway_script);
     std::string error;
@@ -127,10 +133,7 @@ BENCHMARK(RunawaySpawns)->Unit(benchmark::kMillisecond);
 void SpawnCascade(benchmark::State& state) {
     const auto spawns = state.range(0);
     const content::Registry registry = flight_registry();
-    persistence::Pilot pilot;
-    pilot.inventory.emplace(ContentId("base:energy"), 100);
-    simulation::World start = simulation::World::create(ContentId("bench:mission_1"), pilot, registry);
-    start.spawn(ContentId("bench:drone"), 10, 10, registry);
+    const simulation::World start = one_drone(registry);
     modding::ScriptRuntime runtime;
     runtime.add("bench", "drone.rhai", fmt::format(R"(
 fn on_spawn(event, state, random) {{

@@ -6,14 +6,15 @@
 // declared size or fails, never a byte from outside the root, even after a
 // listed file is swapped for a link leading out; verification succeeds
 // exactly when every read does.
+#include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -40,11 +41,69 @@ void check(bool condition) {
 constexpr std::size_t max_inside = 32;
 constexpr std::size_t outside_size = 47;
 
+// Writes `bytes` to `path` without a stream's buffer: runs make many small
+// files.
+void put_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    [[maybe_unused]] const auto written = ::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+}
+
+std::vector<std::uint8_t> file_bytes(const fs::path& path) {
+    std::vector<std::uint8_t> bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    std::array<std::uint8_t, 256> chunk;
+    for (ssize_t got; (got = ::read(fd, chunk.data(), chunk.size())) > 0;) {
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 struct Sandbox {
     test_support::TempDir dir = test_support::TempDir::in_memory();
     fs::path root = dir.path() / "root";
     fs::path secret = dir.path() / "outside" / "secret";
-    Sandbox() { test_support::write_file(secret, std::vector<std::uint8_t>(outside_size, 0xEE)); }
+    // What this run made, by the path it was made at, in order: taken away in
+    // reverse, each entry goes while the way to it is as it was then. A full
+    // directory walk per run would cost more than the run itself.
+    std::vector<fs::path> made;
+
+    Sandbox() {
+        keep_secret();
+        fs::create_directory(root);
+    }
+
+    // A file written through a link to the secret shrinks it below the size
+    // that gives a read from outside away: it gets its bytes back.
+    void keep_secret() const {
+        std::error_code ec;
+        if (fs::file_size(secret, ec) != outside_size || ec) {
+            test_support::write_file(secret, std::vector<std::uint8_t>(outside_size, 0xEE));
+        }
+    }
+
+    void note(const fs::path& path, bool done) {
+        if (done) made.push_back(path);
+    }
+
+    // Back to an empty root. Whatever the notes missed (a file written
+    // through a dangling link, say) keeps the root from going, and a walk
+    // removes it all.
+    void clear() {
+        for (auto path = made.rbegin(); path != made.rend(); ++path) {
+            if (::unlink(path->c_str()) != 0) ::rmdir(path->c_str());
+        }
+        made.clear();
+        if (::rmdir(root.c_str()) != 0) {
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        }
+        ::mkdir(root.c_str(), 0755);
+        keep_secret();
+    }
 };
 
 constexpr std::array<std::string_view, 5> names{"a", "b", "SUB", "c.pic", "C.PIC"};
@@ -93,28 +152,25 @@ std::string link_target(FuzzedDataProvider& in, const Sandbox& box, const std::s
     }
 }
 
-std::vector<std::uint8_t> file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void build_tree(FuzzedDataProvider& in, const Sandbox& box) {
-    std::error_code ec;
-    fs::remove_all(box.root, ec);
-    fs::create_directory(box.root, ec);
+void build_tree(FuzzedDataProvider& in, Sandbox& box) {
+    box.clear();
     for (int n = in.ConsumeIntegralInRange(0, 12); n > 0; --n) {
         const std::string path = plain_path(in);
         const fs::path at = box.root / path;
-        fs::create_directories(at.parent_path(), ec);
+        // The folders on the way, as far as they can be made.
+        for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            const fs::path folder = box.root / path.substr(0, slash);
+            box.note(folder, ::mkdir(folder.c_str(), 0755) == 0);
+        }
         switch (in.ConsumeIntegralInRange(0, 2)) {
         case 0: {
             const auto bytes = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, max_inside));
-            std::ofstream(at, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            put_file(at, bytes);
+            box.note(at, true);
             break;
         }
-        case 1: fs::create_directory(at, ec); break;
-        default: fs::create_symlink(link_target(in, box, path), at, ec); break;
+        case 1: box.note(at, ::mkdir(at.c_str(), 0755) == 0); break;
+        default: box.note(at, ::symlink(link_target(in, box, path).c_str(), at.c_str()) == 0); break;
         }
     }
 }
@@ -137,11 +193,13 @@ std::string index_text(FuzzedDataProvider& in, const Sandbox& box) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Sandbox box;
+    static Sandbox box;
+    static const fs::path canonical_root = fs::canonical(box.root);
     FuzzedDataProvider in(data, size);
     build_tree(in, box);
     const std::string text = index_text(in, box);
-    test_support::write_file(box.root / "INDEX", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    put_file(box.root / "INDEX", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    box.note(box.root / "INDEX", true);
 
     std::optional<assets::Catalog> catalog;
     try {
@@ -159,7 +217,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(core::ascii_upper(assets::asset_file_name(catalog->entries().at(id).path.native())) == name);
     }
 
-    const fs::path canonical_root = fs::canonical(box.root);
     auto reads_inside = [&](std::uint32_t id, const assets::Entry& entry) {
         try {
             const auto bytes = catalog->read(id);
@@ -188,6 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::error_code ec;
             fs::remove(at, ec);
             fs::create_symlink(box.secret, at, ec);
+            box.note(at, !ec);
             check(!reads_inside(id, entry));
         } catch (const core::Error&) {
         }

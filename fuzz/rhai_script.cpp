@@ -4,7 +4,7 @@
 // draw on one tick's allowance, as a tick's hooks do, so a unit costs at
 // most what a tick of scripts may. The timeout is a few times the slowest
 // units of the seeds and corpus.
-// fuzz-options: -max_len=8192 -timeout=15
+// fuzz-options: -max_len=8192 -timeout=5
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
