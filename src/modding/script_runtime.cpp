@@ -157,7 +157,10 @@ std::vector<Command> ScriptRuntime::run(const rhai::Script& script, std::string_
     random.reserve(random_values);
     for (std::size_t i = 0; i < random_values; ++i) random.push_back(rhai::Value::integer(generator.next()));
     const auto stored_state = states_.find(script_key);
-    const core::json::Value& state = stored_state != states_.end() ? stored_state->second : core::json::Value(core::json::Object{});
+    // Both arms are lvalues, so the stored state is read in place rather than
+    // copied for every call.
+    const core::json::Value no_state{core::json::Object{}};
+    const core::json::Value& state = stored_state != states_.end() ? stored_state->second : no_state;
 
     std::vector<rhai::Value> args;
     args.reserve(3);
