@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "modding/package_fs.hpp"
 #include "package_fixture.hpp"
 
@@ -97,7 +99,7 @@ void expect_loads(const std::vector<LimitCase>& cases) {
 
 std::string nested(int levels) {
     std::string path;
-    for (int i = 1; i <= levels; ++i) path += "d" + std::to_string(i) + "/";
+    for (int i = 1; i <= levels; ++i) path += fmt::format("d{}/", i);
     return path;
 }
 
@@ -133,7 +135,7 @@ TEST(PackageWalk, TenThousandFilesWithManifestAndContentCounted) {
     TempDir dir;
     auto package = hello(dir.path() / "p");
     // Spread over directories, which do not count.
-    for (int i = 0; i < 9998; ++i) package.file("d" + std::to_string(i % 7) + "/" + std::to_string(i), "");
+    for (int i = 0; i < 9998; ++i) package.file(fmt::format("d{}/{}", i % 7, i), "");
     EXPECT_EQ(failure_of([&] { modding::load_package(package.folder()); }), "ok");
     package.file("one-more", "");
     EXPECT_EQ(failure_of([&] { modding::load_package(package.folder()); }), "mod package has too many files");

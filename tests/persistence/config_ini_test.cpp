@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "core/error.hpp"
 #include "core/read_file.hpp"
 #include "persistence/config.hpp"
@@ -118,7 +120,7 @@ TEST(SetupIni, ScanCodes) {
     for (int i = 0; i < 10; ++i) names[16 + i] = std::string(1, "QWERTYUIOP"[i]);
     for (int i = 0; i < 9; ++i) names[30 + i] = std::string(1, "ASDFGHJKL"[i]);
     for (int i = 0; i < 7; ++i) names[44 + i] = std::string(1, "ZXCVBNM"[i]);
-    for (int i = 0; i < 10; ++i) names[59 + i] = "F" + std::to_string(i + 1);
+    for (int i = 0; i < 10; ++i) names[59 + i] = fmt::format("F{}", i + 1);
     for (int code = 0x47; code <= 0x53; ++code) {
         if (names.contains(code)) names[0xE000 + code] = names[code];
     }
