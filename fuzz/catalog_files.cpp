@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "check.hpp"
 #include "assets/catalog.hpp"
 #include "assets/contained.hpp"
 #include "core/error.hpp"
@@ -31,10 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 // Files inside the root hold at most 32 bytes; the one outside holds more,
 // so any read of its size has left the root.

@@ -9,15 +9,12 @@
 #include <optional>
 #include <string_view>
 
+#include "check.hpp"
 #include "content/registry.hpp"
 #include "core/error.hpp"
 #include "support/game_data_set.hpp"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 constexpr std::array<std::string_view, 3> namespaces{"mod", "base", "a.b"};
 

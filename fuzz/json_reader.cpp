@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check.hpp"
 #include "core/error.hpp"
 #include "core/json.hpp"
 
@@ -78,10 +79,6 @@ struct core::json::Record<fuzz::Lenient> {
 };
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 template <typename T>
 std::optional<T> try_read(std::string_view text) {

@@ -7,16 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "check.hpp"
 #include "core/error.hpp"
 #include "core/semver.hpp"
 #include "core/toml_writer.hpp"
 #include "modding/manifest.hpp"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 std::optional<modding::Manifest> attempt(std::string_view text) {
     try {

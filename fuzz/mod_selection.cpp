@@ -12,16 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "check.hpp"
 #include "core/error.hpp"
 #include "mod_selection/plan.hpp"
 #include "modding/discovery.hpp"
 #include "modding/load_order.hpp"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 class Input {
 public:

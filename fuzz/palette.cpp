@@ -6,17 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "check.hpp"
 #include "assets/nearest_colour.hpp"
 #include "assets/palette.hpp"
 #include "core/error.hpp"
-
-namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     assets::Palette palette;

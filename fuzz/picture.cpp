@@ -6,16 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "check.hpp"
 #include "assets/sprite.hpp"
 #include "support/writers.hpp"
-
-namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     assets::Sprite sprite;

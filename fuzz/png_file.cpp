@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "check.hpp"
 #include "assets/nearest_colour.hpp"
 #include "assets/png.hpp"
 #include "assets/sprite.hpp"
@@ -20,10 +21,6 @@
 #include "support/pictures.hpp"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 constexpr std::array<std::string_view, 6> names{"art.png", "ART.PNG", "art.PnG", "art.jpg", "art", "art.png.txt"};
 

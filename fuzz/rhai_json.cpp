@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "check.hpp"
 #include "core/error.hpp"
 #include "core/json.hpp"
 #include "modding/script_runtime.hpp"
@@ -13,10 +14,6 @@
 #include "rhai/engine.hpp"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 // The JSON that a script value gives back for `json`.
 core::json::Value script_form(const core::json::Value& json) {

@@ -8,14 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "check.hpp"
 #include "core/error.hpp"
 #include "core/semver.hpp"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 template <typename Parse>
 auto attempt(Parse parse) -> std::optional<decltype(parse())> {

@@ -6,16 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "check.hpp"
 #include "assets/sprite_json.hpp"
 #include "core/error.hpp"
-
-namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -616,20 +616,14 @@ private:
         if (!s.condition) {
             const std::size_t top = label();
             tick(s.pos);  // each round's
-            loops_.push_back({dst, {}, {}});
-            stmt(*s.body, kDrop);
+            Loop loop = loop_body(*s.body, dst);
             code_.instrs[jump(Op::Jump)].x = static_cast<std::int32_t>(top);
-            Loop loop = std::move(loops_.back());
-            loops_.pop_back();
             close_loop(loop, top, dst);
             return;
         }
         const std::size_t entry = jump(Op::Jump);
         const std::size_t top = label();
-        loops_.push_back({dst, {}, {}});
-        stmt(*s.body, kDrop);
-        Loop loop = std::move(loops_.back());
-        loops_.pop_back();
+        Loop loop = loop_body(*s.body, dst);
         const std::size_t test = label();
         code_.instrs[entry].x = static_cast<std::int32_t>(test);
         tick(s.pos);  // each round's
@@ -639,14 +633,20 @@ private:
         close_loop(loop, test, dst);
     }
 
+    // A loop's body with its own break and continue lists.
+    Loop loop_body(const Stmt& body, std::int32_t dst) {
+        loops_.push_back({dst, {}, {}});
+        stmt(body, kDrop);
+        Loop loop = std::move(loops_.back());
+        loops_.pop_back();
+        return loop;
+    }
+
     void loop_do(const DoStmt& s, std::int32_t dst) {
         tick(s.pos);
         const std::size_t top = label();
         tick(s.pos);
-        loops_.push_back({dst, {}, {}});
-        stmt(*s.body, kDrop);
-        Loop loop = std::move(loops_.back());
-        loops_.pop_back();
+        Loop loop = loop_body(*s.body, dst);
         const std::size_t test = label();
         std::vector<std::size_t> again;
         condition(*s.condition, !s.until, again);
@@ -681,10 +681,7 @@ private:
         }
         const std::size_t entry = jump(Op::Jump);
         const std::size_t top = label();
-        loops_.push_back({dst, {}, {}});
-        stmt(*s.body, kDrop);
-        Loop loop = std::move(loops_.back());
-        loops_.pop_back();
+        Loop loop = loop_body(*s.body, dst);
         const std::size_t next_at = label();
         code_.instrs[entry].x = static_cast<std::int32_t>(next_at);
         Instr& next = emit(Op::ForNext);
