@@ -156,4 +156,33 @@ fn on_spawn(event, state, random) {{
 }
 BENCHMARK(SpawnCascade)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
+// A cascade whose script keeps each whole event as its state: every call
+// receives and returns a state that grows with the enemy count, close to the
+// state limit at the top count.
+void KeptEventCascade(benchmark::State& state) {
+    const auto spawns = state.range(0);
+    const content::Registry registry = flight_registry();
+    const simulation::World start = one_drone(registry);
+    modding::ScriptRuntime runtime;
+    runtime.add("bench", "drone.rhai", fmt::format(R"(
+fn on_spawn(event, state, random) {{
+    let n = (state.n ?? 0) + 1;
+    let commands = [];
+    if n < {} {{ commands.push(#{{ op: "spawn", enemy: "bench:drone", x: random[0] % 288, y: 20 }}); }}
+    #{{ commands: commands, state: #{{ n: n, last: event }} }}
+}}
+)", spawns));
+    const modding::ScriptCheckpoint fresh = runtime.checkpoints();
+    for (auto _ : state) {
+        state.PauseTiming();
+        simulation::World world = start;
+        runtime.restore(fresh);
+        state.ResumeTiming();
+        world.step({}, registry, runtime);
+        if (world.enemies.size() != static_cast<std::size_t>(spawns)) state.SkipWithError("the cascade fell short");
+    }
+    state.counters["spawns"] = static_cast<double>(spawns);
+}
+BENCHMARK(KeptEventCascade)->Arg(25)->Arg(50)->Arg(90)->Unit(benchmark::kMillisecond);
+
 }  // namespace

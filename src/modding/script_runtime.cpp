@@ -7,7 +7,6 @@
 #include "core/error.hpp"
 #include "core/json_writer.hpp"
 #include "modding/command_reader.hpp"
-#include "modding/hook_result.hpp"
 #include "rhai/convert.hpp"
 #include "rhai/engine.hpp"
 #include "rhai/packages/packages.hpp"
@@ -21,21 +20,28 @@ bool is_hook_name(std::string_view name) {
     return std::find(hook_names.begin(), hook_names.end(), name) != hook_names.end();
 }
 
+// A hook's answer as the runtime keeps it: HookResult with the state left a
+// script value.
+struct Answer {
+    std::vector<Command> commands;
+    rhai::Value state;  // unit when the hook leaves it out
+};
+
 // Reads the hook's answer; throws the bare reading failure.
-HookResult read_result(const rhai::Value& value) {
+Answer read_answer(const rhai::Value& value) {
     const rhai::Value flat = value.flatten();
     if (!flat.is_map()) throw core::Error(output_type_error(flat, "map"));
-    HookResult result;
+    Answer answer;
     for (const auto& [key, field] : flat.as_map()) {
         if (key == "commands") {
-            result.commands = read_commands(field);
+            answer.commands = read_commands(field);
         } else if (key == "state") {
-            result.state = rhai::to_json(field);
+            answer.state = rhai::json_form(field);
         } else {
             throw core::Error(syntax_error(fmt::format("unknown field `{}`, expected `commands` or `state`", key)));
         }
     }
-    return result;
+    return answer;
 }
 
 }  // namespace
@@ -107,6 +113,18 @@ void ScriptRuntime::restore(ScriptCheckpoint checkpoint) {
     generators_ = std::move(checkpoint.generators);
 }
 
+ScriptStates ScriptRuntime::states() const {
+    ScriptStates states;
+    for (const auto& [key, state] : states_) states.emplace_hint(states.end(), key, rhai::to_json(state));
+    return states;
+}
+
+void ScriptRuntime::set_states(const ScriptStates& states) {
+    HeldStates held;
+    for (const auto& [key, state] : states) held.emplace_hint(held.end(), key, rhai::from_json(state));
+    states_ = std::move(held);
+}
+
 void ScriptRuntime::checkpoint() { step_checkpoint_ = checkpoints(); }
 
 void ScriptRuntime::restore() {
@@ -157,15 +175,12 @@ std::vector<Command> ScriptRuntime::run(const rhai::Script& script, std::string_
     random.reserve(random_values);
     for (std::size_t i = 0; i < random_values; ++i) random.push_back(rhai::Value::integer(generator.next()));
     const auto stored_state = states_.find(script_key);
-    // Both arms are lvalues, so the stored state is read in place rather than
-    // copied for every call.
-    const core::json::Value no_state{core::json::Object{}};
-    const core::json::Value& state = stored_state != states_.end() ? stored_state->second : no_state;
 
     std::vector<rhai::Value> args;
     args.reserve(3);
     args.push_back(std::move(event));
-    args.push_back(rhai::from_json(state));
+    // The script gets a handle on the stored state; its own changes copy it.
+    args.push_back(stored_state != states_.end() ? stored_state->second : rhai::Value::map({}));
     args.push_back(rhai::Value::array(std::move(random)));
 
     rhai::Value returned;
@@ -174,24 +189,25 @@ std::vector<Command> ScriptRuntime::run(const rhai::Script& script, std::string_
     } catch (const core::Error& error) {
         throw core::Error::format("{}/{}::{}: {}", mod, path, hook, error.what());
     }
-    HookResult result;
+    Answer answer;
     try {
-        result = read_result(returned);
+        answer = read_answer(returned);
     } catch (const core::Error& error) {
         throw core::Error::format("{}/{}::{}: invalid result: {}", mod, path, hook, error.what());
     }
-    if (result.commands.size() > max_commands) {
+    if (answer.commands.size() > max_commands) {
         throw core::Error::format("{}/{}::{}: callback emitted too many commands", mod, path, hook);
     }
-    std::string compact;
-    core::json::Writer(compact).value(result.state);
-    if (compact.size() > max_state_bytes) {
+    state_text_.clear();
+    core::json::Writer text(state_text_);
+    rhai::write_json(answer.state, text);
+    if (state_text_.size() > max_state_bytes) {
         throw core::Error::format("{}/{}::{}: callback state exceeds 64 KiB", mod, path, hook);
     }
 
-    states_.insert_or_assign(script_key, std::move(result.state));
+    states_.insert_or_assign(script_key, std::move(answer.state));
     generators_.insert_or_assign(script_key, generator);
-    return std::move(result.commands);
+    return std::move(answer.commands);
 }
 
 }  // namespace modding

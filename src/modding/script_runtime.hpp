@@ -14,6 +14,7 @@
 #include "modding/command.hpp"
 #include "modding/hook_context.hpp"
 #include "rhai/script.hpp"
+#include "rhai/value.hpp"
 #include "simulation/rng.hpp"
 #include "simulation/step.hpp"
 
@@ -26,11 +27,14 @@ namespace modding {
 // Script states and generators by script key ("{mod}/{path}").
 using ScriptStates = std::map<std::string, core::json::Value, std::less<>>;
 using ScriptGenerators = std::map<std::string, simulation::LegacyRng, std::less<>>;
+// The states as the scripts are handed them: kept as script values, in their
+// JSON form, so that a call neither converts nor copies its state.
+using HeldStates = std::map<std::string, rhai::Value, std::less<>>;
 
-// A plain copy of the runtime's per-script data, taken before a tick and put
-// back when the tick fails.
+// A copy of the runtime's per-script data, taken before a tick and put back
+// when the tick fails. Copying shares the states' contents.
 struct ScriptCheckpoint {
-    ScriptStates states;
+    HeldStates states;
     ScriptGenerators generators;
 };
 
@@ -86,9 +90,10 @@ public:
     void commit() override;
     void call(simulation::World& world, const content::Registry& registry, const simulation::HookCall& call) override;
 
-    const ScriptStates& states() const { return states_; }
+    // The states as JSON, converted on each call.
+    ScriptStates states() const;
     const ScriptGenerators& generators() const { return generators_; }
-    void set_states(ScriptStates states) { states_ = std::move(states); }
+    void set_states(const ScriptStates& states);
     void set_generators(ScriptGenerators generators) { generators_ = std::move(generators); }
 
     // The script key of a pair.
@@ -107,8 +112,11 @@ private:
     std::unique_ptr<rhai::Engine> engine_;
     std::shared_ptr<std::atomic<std::int64_t>> budget_;
     std::map<std::pair<std::string, std::string>, rhai::Script, std::less<>> scripts_;
-    ScriptStates states_;
+    HeldStates states_;
     ScriptGenerators generators_;
+    // The compact text of the last state checked against the size limit,
+    // kept for its capacity.
+    std::string state_text_;
     std::optional<ScriptCheckpoint> step_checkpoint_;
     HookContext context_;
 };

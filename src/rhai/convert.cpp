@@ -40,33 +40,59 @@ Value from_json_at(const core::json::Value& json, int depth) {
     return Value::map(std::move(map));
 }
 
-core::json::Value to_json_at(const Value& value, int depth) {
+void write_json_at(const Value& value, core::json::Writer& out, int depth) {
     check_depth(depth);
     switch (value.type()) {
-    case Type::Unit: return core::json::Value();
-    case Type::Bool: return core::json::Value(value.as_bool());
-    case Type::Int: return core::json::Value(static_cast<std::int64_t>(value.as_int()));
-    case Type::Float:
-        if (!std::isfinite(value.as_float())) return core::json::Value();
-        return core::json::Value(value.as_float());
+    case Type::Unit: return out.null();
+    case Type::Bool: return out.boolean(value.as_bool());
+    case Type::Int: return out.integer(static_cast<std::int64_t>(value.as_int()));
+    case Type::Float: return out.number(value.as_float());  // null when not finite
     case Type::Char: {
         std::string text;
         append_utf8(text, value.as_char());
-        return core::json::Value(std::move(text));
+        return out.string(text);
     }
-    case Type::String: return core::json::Value(value.as_string());
+    case Type::String: return out.string(value.as_string());
+    case Type::Array:
+        out.begin_array();
+        for (const Value& item : value.as_array()) write_json_at(item, out, depth + 1);
+        return out.end_array();
+    case Type::Map:
+        out.begin_object();
+        for (const auto& [key, item] : value.as_map()) {
+            out.key(key);
+            write_json_at(item, out, depth + 1);
+        }
+        return out.end_object();
+    case Type::Shared: return write_json_at(value.shared_inner(), out, depth + 1);
+    default:
+        throw_error(ErrorKind::MismatchOutputType,
+                    fmt::format("Output type incorrect: {} (expecting JSON value)", type_name(value)));
+    }
+}
+
+// Whether from_json(to_json(value)) is `value` itself. Checks every element,
+// in to_json's order, so that the same value fails with the same error.
+bool reads_back_as_itself(const Value& value, int depth) {
+    check_depth(depth);
+    switch (value.type()) {
+    case Type::Unit:
+    case Type::Bool:
+    case Type::Int:
+    case Type::String: return true;
+    case Type::Float: return std::isfinite(value.as_float());
     case Type::Array: {
-        core::json::Array items;
-        items.reserve(value.as_array().size());
-        for (const Value& item : value.as_array()) items.push_back(to_json_at(item, depth + 1));
-        return core::json::Value(std::move(items));
+        bool same = true;
+        for (const Value& item : value.as_array()) same = reads_back_as_itself(item, depth + 1) && same;
+        return same;
     }
     case Type::Map: {
-        core::json::Object object;
-        for (const auto& [key, item] : value.as_map()) object.emplace_hint(object.end(), key, to_json_at(item, depth + 1));
-        return core::json::Value(std::move(object));
+        bool same = true;
+        for (const auto& [key, item] : value.as_map()) same = reads_back_as_itself(item, depth + 1) && same;
+        return same;
     }
-    case Type::Shared: return to_json_at(value.shared_inner(), depth + 1);
+    case Type::Char:
+    case Type::Shared: return false;
     default:
         throw_error(ErrorKind::MismatchOutputType,
                     fmt::format("Output type incorrect: {} (expecting JSON value)", type_name(value)));
@@ -77,6 +103,15 @@ core::json::Value to_json_at(const Value& value, int depth) {
 
 Value from_json(const core::json::Value& json) { return from_json_at(json, 0); }
 
-core::json::Value to_json(const Value& value) { return to_json_at(value, 0); }
+core::json::Value to_json(const Value& value) {
+    core::json::Value json;
+    core::json::Writer out(json);
+    write_json_at(value, out, 0);
+    return json;
+}
+
+void write_json(const Value& value, core::json::Writer& out) { write_json_at(value, out, 0); }
+
+Value json_form(const Value& value) { return reads_back_as_itself(value, 0) ? value : from_json(to_json(value)); }
 
 }  // namespace rhai

@@ -93,7 +93,7 @@ struct Checked final : simulation::Scripts {
         const Value expected = world.hook_context(call.event, registry);
         runtime.call(world, registry, call);
         ++seen[call.event.hook];
-        const Value& state = runtime.states().at(ScriptRuntime::key(call.owner, call.script));
+        const Value state = runtime.states().at(ScriptRuntime::key(call.owner, call.script));
         ASSERT_NE(state.find("last"), nullptr);
         EXPECT_EQ(*state.find("last"), expected) << "tick " << world.tick << ", " << simulation::hook_name(call.event.hook);
         ++calls;

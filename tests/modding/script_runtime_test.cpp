@@ -83,7 +83,7 @@ TEST(ScriptRuntimeAdd, ASecondVersionOfAScriptKeepsItsStateAndGenerator) {
     const simulation::LegacyRng generator = runtime.generators().at("m/a.rhai");
     runtime.add("m", "a.rhai", "fn on_tick(event, state, random) { #{ state: #{ kept: state, next: random[0] } } }");
     runtime.invoke("m", "a.rhai", "on_tick", Value(Object{}), {9});
-    const Value& next = runtime.states().at("m/a.rhai");
+    const Value next = runtime.states().at("m/a.rhai");
     EXPECT_EQ(*next.find("kept"), state);
     EXPECT_EQ(*next.find("next"), Value(draws(generator, 1)[0]));
 }

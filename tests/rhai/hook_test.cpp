@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/json_writer.hpp"
 #include "rhai/convert.hpp"
 #include "rhai/text.hpp"
 #include "test_engine.hpp"
@@ -190,6 +191,54 @@ TEST(JsonConversion, KindsWithoutJsonFormFail) {
             EXPECT_EQ(e.kind(), ErrorKind::MismatchOutputType) << script;
         }
     }
+}
+
+// The hook runtime keeps states in their JSON form and measures them by
+// their compact text without building the JSON: both must agree with to_json
+// exactly, failures included.
+TEST(JsonConversion, JsonFormAndTextAgreeWithToJson) {
+    testing::Sandbox box;
+    for (const char* script : {
+             "#{ n: 1, list: [1, 2.5, \"x\", (), true, #{ deep: [[-0.0]] }], s: \"q\\\"\\n\" }",
+             "#{ c: 'c', inf: [1.0 / 0.0, 0.0 / 0.0], big: 1e300, tiny: 1.5e-7, whole: 3.0 }",
+             "['é', \"é\", 9223372036854775807, -9223372036854775807 - 1]",
+             "()",
+             "#{ a: 'c', b: Fn(\"f\"), c: 1..2 }",
+             "[1..2, Fn(\"f\")]",
+             "#{ ok: 1, bad: [|x| x] }",
+         }) {
+        const rhai::Value value = box.run(script);
+        std::string expected_text, expected_form, expected_error;
+        try {
+            const Json json = to_json(value);
+            core::json::Writer(expected_text).value(json);
+            expected_form = to_debug(from_json(json));
+        } catch (const ScriptError& e) {
+            expected_error = e.what();
+        }
+        std::string text;
+        core::json::Writer out(text);
+        try {
+            write_json(value, out);
+            EXPECT_EQ(text, expected_text) << script;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.what(), expected_error) << script;
+        }
+        try {
+            const rhai::Value form = json_form(value);
+            EXPECT_EQ(to_debug(form), expected_form) << script;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.what(), expected_error) << script;
+        }
+    }
+}
+
+TEST(JsonConversion, JsonFormOfPlainValuesSharesTheirContents) {
+    testing::Sandbox box;
+    const rhai::Value plain = box.run("#{ list: [1, 2], name: \"a\" }");
+    EXPECT_EQ(&json_form(plain).as_map(), &plain.as_map());
+    const rhai::Value with_char = box.run("#{ list: [1, 2], letter: 'a' }");
+    EXPECT_NE(&json_form(with_char).as_map(), &with_char.as_map());
 }
 
 }  // namespace
