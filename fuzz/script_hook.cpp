@@ -1,9 +1,9 @@
 // A script body as every hook of a small scripted mission: the script's
 // answers go through result and command reading and command application,
 // and a refusal must roll the tick back cleanly. The slowest units, cascades
-// of events that each carry a large state, take seconds; the timeout is a
-// few times that.
-// fuzz-options: -max_len=8192 -timeout=40
+// of spawns up to the enemy limit and events that each carry a large state,
+// take a few seconds; the timeout is a few times that.
+// fuzz-options: -max_len=8192 -timeout=20
 #include <cstddef>
 #include <cstdint>
 #include <string>
