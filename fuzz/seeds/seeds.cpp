@@ -179,4 +179,21 @@ void add_starting_with(Seeds& seeds, const std::vector<std::string>& literals, s
     }
 }
 
+void add_byte_strings(Seeds& seeds, std::uint32_t salt) {
+    std::uint32_t state = 0x9E3779B9u ^ salt;
+    for (const std::size_t size : {8, 32, 128, 512}) {
+        for (int variant = 0; variant < 3; ++variant) {
+            std::vector<std::uint8_t> bytes(size);
+            for (std::uint8_t& byte : bytes) {
+                // xorshift32: fixed, so a clone writes the same seeds.
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                byte = static_cast<std::uint8_t>(state >> 24);
+            }
+            seeds.add(bytes);
+        }
+    }
+}
+
 }  // namespace fuzz_seeds

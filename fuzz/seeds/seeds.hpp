@@ -37,6 +37,12 @@ std::vector<std::string> source_literals(std::string_view relative);
 // The literals of every C++ file in tests/<folder>/, file by file.
 std::vector<std::string> test_literals(std::string_view folder);
 
+// Adds a dozen fixed pseudo-random byte strings of 8 to 512 bytes, for the
+// targets that build their whole input through a data provider: any bytes
+// make a valid case, and these give a spread of sizes and choices to start
+// from. `salt` keeps two targets' strings apart.
+void add_byte_strings(Seeds& seeds, std::uint32_t salt);
+
 // Adds every literal that starts, after spaces, with one of `firsts`.
 void add_starting_with(Seeds& seeds, const std::vector<std::string>& literals, std::string_view firsts);
 
