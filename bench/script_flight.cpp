@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -126,11 +127,10 @@ void RunawaySpawns(benchmark::State& state) {
 }
 BENCHMARK(RunawaySpawns)->Unit(benchmark::kMillisecond);
 
-// A cascade that stays within the limits: each spawn spawns once more, up to
-// the count, and steers the enemy that spawned, so every event sees one more
-// enemy and one changed record. The tick's cost grows with the count, not
-// with its square.
-void SpawnCascade(benchmark::State& state) {
+// One tick of a cascade of on_spawn calls from one drone: each call adds
+// `step` (a list `commands` of the script's own) and spawns once more until
+// there are `spawns` enemies, keeping the count and `kept` in its state.
+void run_cascade(benchmark::State& state, std::string_view step, std::string_view kept) {
     const auto spawns = state.range(0);
     const content::Registry registry = flight_registry();
     const simulation::World start = one_drone(registry);
@@ -138,11 +138,11 @@ void SpawnCascade(benchmark::State& state) {
     runtime.add("bench", "drone.rhai", fmt::format(R"(
 fn on_spawn(event, state, random) {{
     let n = (state.n ?? 0) + 1;
-    let commands = [#{{ op: "velocity", entity: event.entity, vx: 1, vy: 0 }}];
+    {}
     if n < {} {{ commands.push(#{{ op: "spawn", enemy: "bench:drone", x: random[0] % 288, y: 20 }}); }}
-    #{{ commands: commands, state: #{{ n: n }} }}
+    #{{ commands: commands, state: #{{ n: n{} }} }}
 }}
-)", spawns));
+)", step, spawns, kept));
     const modding::ScriptCheckpoint fresh = runtime.checkpoints();
     for (auto _ : state) {
         state.PauseTiming();
@@ -153,36 +153,20 @@ fn on_spawn(event, state, random) {{
         if (world.enemies.size() != static_cast<std::size_t>(spawns)) state.SkipWithError("the cascade fell short");
     }
     state.counters["spawns"] = static_cast<double>(spawns);
+}
+
+// A cascade that stays within the limits: each spawn also steers the enemy
+// that spawned, so every event sees one more enemy and one changed record.
+// The tick's cost grows with the count, not with its square.
+void SpawnCascade(benchmark::State& state) {
+    run_cascade(state, R"(let commands = [#{ op: "velocity", entity: event.entity, vx: 1, vy: 0 }];)", "");
 }
 BENCHMARK(SpawnCascade)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // A cascade whose script keeps each whole event as its state: every call
 // receives and returns a state that grows with the enemy count, close to the
 // state limit at the top count.
-void KeptEventCascade(benchmark::State& state) {
-    const auto spawns = state.range(0);
-    const content::Registry registry = flight_registry();
-    const simulation::World start = one_drone(registry);
-    modding::ScriptRuntime runtime;
-    runtime.add("bench", "drone.rhai", fmt::format(R"(
-fn on_spawn(event, state, random) {{
-    let n = (state.n ?? 0) + 1;
-    let commands = [];
-    if n < {} {{ commands.push(#{{ op: "spawn", enemy: "bench:drone", x: random[0] % 288, y: 20 }}); }}
-    #{{ commands: commands, state: #{{ n: n, last: event }} }}
-}}
-)", spawns));
-    const modding::ScriptCheckpoint fresh = runtime.checkpoints();
-    for (auto _ : state) {
-        state.PauseTiming();
-        simulation::World world = start;
-        runtime.restore(fresh);
-        state.ResumeTiming();
-        world.step({}, registry, runtime);
-        if (world.enemies.size() != static_cast<std::size_t>(spawns)) state.SkipWithError("the cascade fell short");
-    }
-    state.counters["spawns"] = static_cast<double>(spawns);
-}
+void KeptEventCascade(benchmark::State& state) { run_cascade(state, "let commands = [];", ", last: event"); }
 BENCHMARK(KeptEventCascade)->Arg(25)->Arg(50)->Arg(90)->Unit(benchmark::kMillisecond);
 
 }  // namespace
