@@ -26,6 +26,7 @@
 #include "support/hd_pack.hpp"
 #include "support/pictures.hpp"
 #include "terrain_hd/terrain_hd.hpp"
+#include "tool_main.hpp"
 
 namespace {
 
@@ -209,16 +210,4 @@ void run(const fs::path& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: hd_gallery OUTPUT_DIR\n");
-        return 2;
-    }
-    try {
-        run(argv[1]);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "hd_gallery: %s\n", error.what());
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return tool_main(argc, argv, "OUTPUT_DIR", run); }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tool_main.hpp"
+
 namespace {
 
 constexpr int width = 1586;
@@ -398,11 +400,7 @@ void write_png(const std::string& path, const std::vector<std::uint8_t>& rgb) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: menu_background OUTPUT.png\n");
-        return 2;
-    }
-    try {
+    return tool_main(argc, argv, "OUTPUT.png", [](const char* file) {
         Picture p;
         sky(p);
         stars(p);
@@ -411,10 +409,6 @@ int main(int argc, char** argv) {
         base(p);
         fighter(p);
         vignette(p);
-        write_png(argv[1], p.rgb());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "menu_background: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        write_png(file, p.rgb());
+    });
 }

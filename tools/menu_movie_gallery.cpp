@@ -16,6 +16,7 @@
 #include "support/menu_screen.hpp"
 #include "support/movie_data.hpp"
 #include "support/pictures.hpp"
+#include "tool_main.hpp"
 
 namespace {
 
@@ -55,12 +56,8 @@ void movie_at(const fs::path& path, cinematics::Cinematic& movie, std::uint64_t 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: menu_movie_gallery OUTPUT_DIR\n");
-        return 1;
-    }
-    try {
-        const fs::path dir = argv[1];
+    return tool_main(argc, argv, "OUTPUT_DIR", [](const char* output) {
+        const fs::path dir = output;
         fs::create_directories(dir);
         const assets::Palette palette = assets::decode_palette(test_support::sample_game_palette());
 
@@ -85,9 +82,5 @@ int main(int argc, char** argv) {
         movie_at(dir / "movie-credits-logo.png", credits, 100, palette);
         cinematics::Cinematic landing = cinematics::Cinematic::load(catalog, cinematics::CinematicKind::Landing);
         movie_at(dir / "movie-landing-fade-out.png", landing, 260, palette);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
-    return 0;
+    });
 }

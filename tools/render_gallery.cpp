@@ -17,6 +17,7 @@
 #include "simulation/world.hpp"
 #include "support/font_file.hpp"
 #include "support/pictures.hpp"
+#include "tool_main.hpp"
 
 namespace {
 
@@ -83,12 +84,8 @@ render::Canvas arcs(std::size_t scale, const assets::Palette& palette) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: render_gallery OUTPUT_DIR\n");
-        return 1;
-    }
-    try {
-        const fs::path dir = argv[1];
+    return tool_main(argc, argv, "OUTPUT_DIR", [](const char* output) {
+        const fs::path dir = output;
         fs::create_directories(dir);
         const auto game_palette = test_support::sample_game_palette();
         const assets::Palette palette = assets::decode_palette(game_palette);
@@ -99,9 +96,5 @@ int main(int argc, char** argv) {
             save(dir / ("shadows" + suffix), shadows(scale, game_palette), palette);
             save(dir / ("arcs" + suffix), arcs(scale, palette), palette);
         }
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
-    return 0;
+    });
 }

@@ -7,19 +7,12 @@
 #include <filesystem>
 
 #include "support/game_data_set.hpp"
+#include "tool_main.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tool_synthetic_data FOLDER\n");
-        return 2;
-    }
-    try {
+    return tool_main(argc, argv, "FOLDER", [](const char* folder) {
         test_support::GameDataSet set = test_support::GameDataSet::complete();
         set.briefings = true;
-        set.write(std::filesystem::path(argv[1]));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
-    return 0;
+        set.write(std::filesystem::path(folder));
+    });
 }
