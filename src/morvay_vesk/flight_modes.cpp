@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "assets/demo.hpp"
-#include "core/json_writer.hpp"
+#include "core/json_codec.hpp"
 #include "core/parse_int.hpp"
 #include "modding/active_mods.hpp"
 #include "morvay_vesk/modes.hpp"
@@ -31,12 +31,6 @@ simulation::Input replay_input(const assets::DemoFrame& frame) {
         .cycle = frame.cycle,
         .bomb = frame.bomb,
     };
-}
-
-std::string compact(const core::json::Value& value) {
-    std::string text;
-    core::json::Writer(text).value(value);
-    return text;
 }
 
 }  // namespace
@@ -78,7 +72,7 @@ void replay_mode(std::string_view asset, const Flight& flight, std::ostream& out
     // and traced.
     for (std::uint64_t f = 0; f < count; ++f) {
         world.step(replay_input(demo.frames[f]), active.registry, active.scripts);
-        if (trace) trace->line(compact(world.reference_state(active.registry)));
+        if (trace) trace->line(core::json::to_compact(world.reference_state(active.registry)));
     }
     if (trace) trace->close();
     out << fmt::format("Replay tick={} digest={}\n", world.tick, world.digest());

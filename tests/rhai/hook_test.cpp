@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/json_codec.hpp"
 #include "core/json_writer.hpp"
 #include "rhai/convert.hpp"
 #include "rhai/text.hpp"
@@ -211,7 +212,7 @@ TEST(JsonConversion, JsonFormAndTextAgreeWithToJson) {
         std::string expected_text, expected_form, expected_error;
         try {
             const Json json = to_json(value);
-            core::json::Writer(expected_text).value(json);
+            expected_text = core::json::to_compact(json);
             expected_form = to_debug(from_json(json));
         } catch (const ScriptError& e) {
             expected_error = e.what();
