@@ -25,7 +25,6 @@ struct ContextChanges {
     bool player = false;
     bool removed = false;  // an enemy or a projectile left its list
 
-    bool empty() const { return enemies.empty() && objectives.empty() && !player && !removed; }
     void clear() {
         enemies.clear();
         objectives.clear();
