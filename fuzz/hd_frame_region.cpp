@@ -11,10 +11,9 @@
 #include <cstdint>
 #include <span>
 
+#include "check.hpp"
 #include "core/error.hpp"
-#include "core/lanczos.hpp"
 #include "hd/derivation.hpp"
-#include "hd/derived_checks.hpp"
 
 namespace {
 
@@ -41,19 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const hd::SourceSize source = hd::source_size(frame, png_width, png_height);
         const hd::SourceSize target = hd::target_size(frame, source);
-        core::RgbaImage image = hd::selected_frame(png, frame, target.width, target.height, transparent);
-        hd::validate_rgba(image, transparent);
-        hd::validate_opaque_rounding(image, hd::aspect_rounded(frame, png_width, png_height));
-        if (target.width < image.width || target.height < image.height) {
-            image = core::lanczos_resize(image, target.width, target.height);
-            hd::validate_rgba(image, transparent);
-        }
+        const core::RgbaImage image = hd::finished_frame(
+            hd::selected_frame(png, frame, target.width, target.height, transparent), target, transparent,
+            hd::must_be_opaque(frame, png_width, png_height, transparent));
         const std::uint64_t lw = frame.logical_width, lh = frame.logical_height;
-        if (image.width != target.width || image.height != target.height ||
-            image.pixels.size() != std::size_t{image.width} * image.height * 4 || image.width < 2 * lw ||
-            image.height < 2 * lh || image.width > 4 * lw || image.height > 4 * lh) {
-            __builtin_trap();
-        }
+        check(image.width == target.width && image.height == target.height &&
+              image.pixels.size() == std::size_t{image.width} * image.height * 4 && image.width >= 2 * lw &&
+              image.height >= 2 * lh && image.width <= 4 * lw && image.height <= 4 * lh);
     } catch (const core::Error&) {
     }
     return 0;

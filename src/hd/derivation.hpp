@@ -62,6 +62,10 @@ SourceSize source_size(const Frame& frame, std::uint32_t png_width, std::uint32_
 // from the logical canvas (a full frame rounded to whole pixels).
 bool aspect_rounded(const Frame& frame, std::uint32_t png_width, std::uint32_t png_height);
 
+// Whether a derived frame must be fully opaque: the frame is, and its aspect
+// was rounded.
+bool must_be_opaque(const Frame& frame, std::uint32_t png_width, std::uint32_t png_height, bool transparent);
+
 // The size a region is reduced to: at most four times the logical size.
 SourceSize target_size(const Frame& frame, SourceSize source);
 
@@ -82,5 +86,10 @@ std::vector<std::vector<AxisWeight>> grid_axis_weights(double start, double end,
 // validate_rgba on the pixels that hold it.
 core::RgbaImage selected_frame(const core::RgbaImage& decoded, const Frame& frame, std::uint32_t tw, std::uint32_t th,
                                bool transparent);
+
+// The rest of deriving a frame from its selected region: the checks of every
+// derived frame (validate_rgba, and full opacity when `opaque`), then the
+// reduction to `target` where the region is larger, checked again.
+core::RgbaImage finished_frame(core::RgbaImage image, SourceSize target, bool transparent, bool opaque);
 
 }  // namespace hd

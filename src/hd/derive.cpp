@@ -5,10 +5,8 @@
 
 #include "assets/png.hpp"
 #include "core/error.hpp"
-#include "core/lanczos.hpp"
 #include "core/read_file.hpp"
 #include "hd/derivation.hpp"
-#include "hd/derived_checks.hpp"
 #include "hd/hd_assets.hpp"
 
 namespace hd {
@@ -55,7 +53,7 @@ DerivedFrame HdAssets::derive(Replacement& replacement) {
     const bool transparent = replacement.transparent;
     const ResolvedPng png = this->png(frame.file);
     const SourceSize source = source_size(frame, png.info.width, png.info.height);
-    const bool rounding = !transparent && aspect_rounded(frame, png.info.width, png.info.height);
+    const bool rounding = must_be_opaque(frame, png.info.width, png.info.height, transparent);
     const FrameKey key = frame_key(frame, png.info, transparent);
 
     if (const assets::RgbaImage* cached = derived_frames.find(key)) {
@@ -82,12 +80,7 @@ DerivedFrame HdAssets::derive(Replacement& replacement) {
         decoded_pngs.insert(png.info.sha256, std::move(*fresh), bytes);
     }
 
-    validate_rgba(image, transparent);
-    if (rounding) validate_opaque_rounding(image, true);
-    if (target.width < image.width || target.height < image.height) {
-        image = core::lanczos_resize(image, target.width, target.height);
-        validate_rgba(image, transparent);
-    }
+    image = finished_frame(std::move(image), target, transparent, rounding);
 
     write_disk_cache(key, image);
     derived_frames.insert(key, image, rgba_bytes(image));

@@ -119,6 +119,10 @@ bool aspect_rounded(const Frame& frame, std::uint32_t png_width, std::uint32_t p
     return differs_in_aspect(sw, sh, frame);
 }
 
+bool must_be_opaque(const Frame& frame, std::uint32_t png_width, std::uint32_t png_height, bool transparent) {
+    return !transparent && aspect_rounded(frame, png_width, png_height);
+}
+
 SourceSize target_size(const Frame& frame, SourceSize source) {
     const auto limit = [](std::uint32_t source_side, std::uint32_t logical) {
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(source_side, std::uint64_t{logical} * max_derived_factor));
@@ -143,6 +147,16 @@ core::RgbaImage selected_frame(const core::RgbaImage& decoded, const Frame& fram
     if (cell.whole()) return cut_out(decoded, cell.x0, cell.y0, cell.x1 - cell.x0, cell.y1 - cell.y0);
     check_cell_pixels(decoded, cell, transparent);
     return resample_cell(decoded, cell, tw, th);
+}
+
+core::RgbaImage finished_frame(core::RgbaImage image, SourceSize target, bool transparent, bool opaque) {
+    validate_rgba(image, transparent);
+    validate_opaque_rounding(image, opaque);
+    if (target.width < image.width || target.height < image.height) {
+        image = core::lanczos_resize(image, target.width, target.height);
+        validate_rgba(image, transparent);
+    }
+    return image;
 }
 
 }  // namespace hd
