@@ -1,5 +1,6 @@
 #include "rhai/convert.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -71,31 +72,23 @@ void write_json_at(const Value& value, core::json::Writer& out, int depth) {
     }
 }
 
-// Whether from_json(to_json(value)) is `value` itself. Checks every element,
-// in to_json's order, so that the same value fails with the same error.
+// Whether from_json(to_json(value)) is `value` itself: JSON kinds only,
+// within the nesting limit. Anything else takes the long way, which fails
+// as to_json does.
 bool reads_back_as_itself(const Value& value, int depth) {
-    check_depth(depth);
+    if (depth > kMaxValueNesting) return false;
+    const auto item_reads_back = [depth](const Value& item) { return reads_back_as_itself(item, depth + 1); };
     switch (value.type()) {
     case Type::Unit:
     case Type::Bool:
     case Type::Int:
     case Type::String: return true;
     case Type::Float: return std::isfinite(value.as_float());
-    case Type::Array: {
-        bool same = true;
-        for (const Value& item : value.as_array()) same = reads_back_as_itself(item, depth + 1) && same;
-        return same;
-    }
-    case Type::Map: {
-        bool same = true;
-        for (const auto& [key, item] : value.as_map()) same = reads_back_as_itself(item, depth + 1) && same;
-        return same;
-    }
-    case Type::Char:
-    case Type::Shared: return false;
-    default:
-        throw_error(ErrorKind::MismatchOutputType,
-                    fmt::format("Output type incorrect: {} (expecting JSON value)", type_name(value)));
+    case Type::Array: return std::all_of(value.as_array().begin(), value.as_array().end(), item_reads_back);
+    case Type::Map:
+        return std::all_of(value.as_map().begin(), value.as_map().end(),
+                           [&](const auto& entry) { return item_reads_back(entry.second); });
+    default: return false;
     }
 }
 

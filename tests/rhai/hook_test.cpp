@@ -207,6 +207,7 @@ TEST(JsonConversion, JsonFormAndTextAgreeWithToJson) {
              "#{ a: 'c', b: Fn(\"f\"), c: 1..2 }",
              "[1..2, Fn(\"f\")]",
              "#{ ok: 1, bad: [|x| x] }",
+             "let a = []; for i in 0..1030 { a = [a]; } a",  // nested past the limit
          }) {
         const rhai::Value value = box.run(script);
         std::string expected_text, expected_form, expected_error;
