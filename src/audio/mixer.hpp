@@ -59,6 +59,9 @@ struct FmVoice {
     std::uint8_t velocity = 0;
     std::uint8_t carrier_level = 0;
     std::uint8_t modulator_level = 0;
+    // Output bits last written with the record's feedback byte: a free voice
+    // keeps its previous channel's until it is keyed again.
+    std::uint8_t pan = 0;
     bool keyed = false;
     bool programmed = false;
 
@@ -191,6 +194,7 @@ struct Mixer {
 
 private:
     void write(std::size_t voice, std::uint16_t reg, std::uint8_t value);
+    void write_pan(std::size_t voice, std::uint8_t bits);
     std::uint8_t fade_factor() const;
     std::uint8_t score_channels() const;
     void apply_channel_volumes();

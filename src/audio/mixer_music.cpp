@@ -143,6 +143,15 @@ std::uint16_t op_of(std::size_t voice) { return operator_offsets[voice % 9]; }
 std::uint16_t channel_of(std::size_t voice) { return static_cast<std::uint16_t>(voice % 9); }
 }  // namespace
 
+// Register 0xC0 + c: the output bits with the loaded record's feedback and
+// connection.
+void Mixer::write_pan(std::size_t v, std::uint8_t bits) {
+    FmVoice& voice = fm_voices[v];
+    const auto& r = instruments[voice.instrument].voices[voice.sub_voice];
+    voice.pan = bits;
+    write(v, static_cast<std::uint16_t>(0xC0 + channel_of(v)), static_cast<std::uint8_t>(r[feedback_connection] | bits));
+}
+
 // ---- FM voices -------------------------------------------------------------------------
 
 void Mixer::release(std::size_t v) {
@@ -165,7 +174,10 @@ void Mixer::voice_on(std::uint8_t channel, std::uint8_t note, std::uint8_t veloc
     const Instrument& instrument = instruments[instrument_index];
     const auto& r = instrument.voices[sub_voice];
     const std::uint16_t op = op_of(v);
-    if (!(voice.programmed && voice.instrument == instrument_index && voice.sub_voice == sub_voice)) {
+    const bool loaded = voice.programmed && voice.instrument == instrument_index && voice.sub_voice == sub_voice;
+    voice.instrument = instrument_index;
+    voice.sub_voice = sub_voice;
+    if (!loaded) {
         voice.carrier_level = static_cast<std::uint8_t>(r[carrier_key_scale] | silent_level);
         write(v, 0x43 + op, voice.carrier_level);
         write(v, 0x23 + op, r[carrier_character]);
@@ -179,11 +191,10 @@ void Mixer::voice_on(std::uint8_t channel, std::uint8_t note, std::uint8_t veloc
         write(v, 0x60 + op, r[modulator_attack]);
         write(v, 0x80 + op, r[modulator_sustain]);
         write(v, 0xE0 + op, r[modulator_waveform]);
-        write(v, static_cast<std::uint16_t>(0xC0 + channel_of(v)),
-              static_cast<std::uint8_t>(r[feedback_connection] | channel_pan[channel]));
     }
-    voice.instrument = instrument_index;
-    voice.sub_voice = sub_voice;
+    // A loaded record may still carry the output bits of the channel that
+    // used the voice before.
+    if (!loaded || voice.pan != channel_pan[channel]) write_pan(v, channel_pan[channel]);
     const std::int32_t played = channel == percussion_channel ? percussion_base_note : note;
     voice.note = instrument.fixed_pitch() ? instrument.fixed_note : played + instrument.note_offset(sub_voice);
     voice.frequency = 0;
@@ -268,19 +279,22 @@ void Mixer::reset_channels() {
     const auto volume = std::min({music_volume, fade_factor(), default_score_volume});
     for (std::uint8_t ch = 0; ch < mus_channel_count; ++ch) {
         channel_off(ch);
+        // Deliberate: channels beyond the primary count keep their bend and
+        // pan.
         if (ch < n || ch == percussion_channel) {
             channel_bend[ch] = no_bend;
             channel_pan[ch] = both_outputs;
-            set_channel_volume(ch, volume);
         }
+        // A score may play on any channel, so every one takes the music
+        // volume and the fade.
+        set_channel_volume(ch, volume);
     }
 }
 
 void Mixer::apply_channel_volumes() {
-    const std::uint8_t n = score_channels();
     const std::uint8_t f = fade_factor();
     for (std::uint8_t ch = 0; ch < percussion_channel; ++ch) {
-        if (ch < n) set_channel_volume(ch, std::min({music_volume, f, channel_score_volume[ch]}));
+        set_channel_volume(ch, std::min({music_volume, f, channel_score_volume[ch]}));
     }
     set_channel_volume(percussion_channel, std::min(music_volume, f));
 }
@@ -365,10 +379,7 @@ void Mixer::controller(std::uint8_t channel, std::uint8_t number, std::uint8_t v
             channel_pan[channel] = bits;
             for (std::size_t v = 0; v < fm_voice_count; ++v) {
                 const FmVoice& voice = fm_voices[v];
-                if (!voice.keyed || voice.channel != channel) continue;
-                const auto& r = instruments[voice.instrument].voices[voice.sub_voice];
-                write(v, static_cast<std::uint16_t>(0xC0 + channel_of(v)),
-                      static_cast<std::uint8_t>(bits | r[feedback_connection]));
+                if (voice.keyed && voice.channel == channel) write_pan(v, bits);
             }
             break;
         }

@@ -31,6 +31,9 @@ inline std::vector<Write> writes_since(const audio::opl3::Chip& chip, std::uint1
 inline audio::MusicEvent play(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity) {
     return audio::MusicEvent::make(audio::MusicEventKind::PlayVolume, channel, note, velocity);
 }
+inline audio::MusicEvent release(std::uint8_t channel, std::uint8_t note) {
+    return audio::MusicEvent::make(audio::MusicEventKind::Release, channel, note);
+}
 inline audio::MusicEvent controller(std::uint8_t channel, std::uint8_t number, std::uint8_t value) {
     return audio::MusicEvent::make(audio::MusicEventKind::Controller, channel, number, value);
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
+#include <span>
 
 #include "audio/mixer.hpp"
 #include "audio/tables.hpp"
@@ -298,6 +301,47 @@ TEST(MixerEvents, PanChangeRewritesTheKeyedVoicesOfTheChannel) {
     EXPECT_EQ(mixer.chip.queue_write, mark + 1);
 }
 
+struct SideLevels {
+    std::int64_t left = 0;
+    std::int64_t right = 0;
+};
+
+SideLevels side_levels(std::span<const std::int16_t> frames) {
+    SideLevels out;
+    for (std::size_t i = 0; i + 1 < frames.size(); i += 2) {
+        out.left += std::abs(frames[i]);
+        out.right += std::abs(frames[i + 1]);
+    }
+    return out;
+}
+
+TEST(MixerEvents, AReusedVoiceTakesThePanOfItsNewChannel) {
+    Mixer mixer = make_mixer(11025);
+    // Channel 0 keys and releases every voice with one instrument, silently,
+    // so each voice keeps that record loaded.
+    mixer.event(controller(0, 0, 57));
+    mixer.event(controller(0, 3, 0));
+    for (std::size_t i = 0; i < audio::fm_voice_count; ++i) {
+        mixer.event(play(0, 60, 127));
+        mixer.event(release(0, 60));
+    }
+    ASSERT_EQ(mixer.free_voices[0], 0);
+    mixer.event(controller(1, 0, 57));
+    mixer.event(controller(1, 4, 127));  // left output only
+    const std::uint16_t mark = mixer.chip.queue_write;
+    mixer.event(play(1, 60, 127));
+    const auto writes = writes_since(mixer.chip, mark);
+    const Write left_only{0xC0, static_cast<std::uint8_t>(0x10 | mixer.instruments[57].voices[0][6])};
+    EXPECT_NE(std::find(writes.begin(), writes.end(), left_only), writes.end());
+    EXPECT_EQ(writes.size(), 1u + 2 + 2) << "the pan, the two levels, the frequency pair; the record stays";
+
+    std::vector<std::int16_t> out(2 * 4000);
+    mixer.mix(out);
+    const SideLevels sides = side_levels(out);
+    EXPECT_GT(sides.left, 100000);
+    EXPECT_LT(sides.right * 50, sides.left) << "left " << sides.left << ", right " << sides.right;
+}
+
 TEST(MixerEvents, VelocityZeroReleasesInsteadOfPlaying) {
     Mixer mixer = make_mixer();
     mixer.event(play(3, 60, 90));
@@ -375,6 +419,42 @@ TEST(MixerScore, ChannelResetKeepsChannelsBeyondThePrimaryCount) {
     EXPECT_EQ(mixer.channel_instrument[1], 9u);
     EXPECT_EQ(mixer.channel_volume[1], 85);
     EXPECT_EQ(mixer.channel_volume[15], 85);
+}
+
+struct ScoreVolumeCase {
+    const char* name;
+    std::uint8_t music_volume;
+    bool fade_in;
+    std::uint8_t later_volume;  // set after the first half
+};
+
+// The output of one note on channel 3 of a score with the given primary
+// channel count.
+std::vector<std::int16_t> note_on_channel_3(std::uint8_t primary, const ScoreVolumeCase& c) {
+    constexpr std::size_t half = 2 * 3000;
+    Mixer mixer = make_mixer(11025);
+    mixer.music_volume = c.music_volume;
+    mixer.play_with_fade(score({{0, {play(3, 60, 127)}}, {500, {end()}}}, primary), false, c.fade_in);
+    std::vector<std::int16_t> out(2 * half);
+    mixer.mix(std::span(out).first(half));
+    mixer.music_volume = c.later_volume;
+    mixer.mix(std::span(out).subspan(half));
+    return out;
+}
+
+TEST(MixerScore, ChannelsBeyondThePrimaryCountTakeTheMusicVolumeAndTheFade) {
+    const ScoreVolumeCase cases[] = {
+        {"quiet music", 30, false, 30},
+        {"fade-in", 127, true, 127},
+        {"music volume lowered while the note sounds", 100, false, 20},
+    };
+    for (const ScoreVolumeCase& c : cases) {
+        const auto beyond = note_on_channel_3(0, c);
+        const auto primary = note_on_channel_3(15, c);
+        EXPECT_GT(side_levels(primary).left, 10000) << c.name;
+        EXPECT_EQ(side_levels(beyond).left, side_levels(primary).left) << c.name;
+        EXPECT_TRUE(beyond == primary) << c.name;
+    }
 }
 
 int steps_to_finish_fade(std::uint8_t music_volume) {
