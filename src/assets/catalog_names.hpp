@@ -46,6 +46,7 @@ inline constexpr std::array<std::string_view, flight_score_count> flight_scores 
     "FLIGHT1.MUS", "FLIGHT2.MUS", "FLIGHT3.MUS", "FLIGHT4.MUS",
     "FLIGHT5.MUS", "FLIGHT6.MUS", "FLIGHT7.MUS", "FLIGHT8.MUS"};
 inline constexpr std::string_view main_menu_score = "MENU.MUS";
+inline constexpr std::string_view hangar_score = "HANGAR.MUS";
 inline constexpr std::string_view intro_score = "INTRO.MUS";
 inline constexpr std::string_view death_score = "DEATH.MUS";
 inline constexpr std::string_view publisher_logo_score = "PUBLOGO.MUS";

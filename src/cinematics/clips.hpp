@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "assets/catalog_names.hpp"
+#include "cinematics/cinematic_kind.hpp"
 #include "legacy_tables/legacy_tables.hpp"
 
 // The game's movies as lists of clips: which animation or picture each clip
 // shows, for how long, how it fades and which background sound it loops.
 namespace cinematics {
-
-// The movie to load, in this order.
-enum class CinematicKind : std::uint8_t { Intro, Credits, Landing, Death, Ending };
 
 using Rgb = std::array<std::uint8_t, 3>;
 inline constexpr Rgb black = {0, 0, 0};

@@ -1,8 +1,6 @@
 #include "core/error.hpp"
 #include "desktop/run.hpp"
 
-// Stands in for the desktop host until its module is built; the build drops
-// this file once src/desktop provides desktop::run.
 namespace desktop {
 
 void run(assets::Catalog, content::Registry, persistence::Paths, std::filesystem::path, std::optional<std::uint32_t>,
