@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     return tool_main(argc, argv, "FOLDER", [](const char* folder) {
         test_support::GameDataSet set = test_support::GameDataSet::complete();
         set.briefings = true;
+        set.desktop = true;
         set.write(std::filesystem::path(folder));
     });
 }

@@ -7,6 +7,10 @@
 #include <fmt/format.h>
 
 #include "legacy_tables/legacy_tables.hpp"
+#include "support/audio_showcase.hpp"
+#include "support/audio_writers.hpp"
+#include "support/font_file.hpp"
+#include "support/movie_data.hpp"
 
 namespace test_support {
 
@@ -224,8 +228,31 @@ void GameDataSet::write_into(GameData& data) const {
 
     if (scores) {
         for (std::size_t n = 1; n <= names::flight_score_count; ++n) {
-            add(score_id(n), fmt::format("music/{}", names::flight_score(n)), to_bytes("score"));
+            add(score_id(n), fmt::format("music/{}", names::flight_score(n)),
+                desktop ? showcase_score() : to_bytes("score"));
         }
+    }
+
+    if (desktop) {
+        std::uint32_t id = desktop_id;
+        add(id++, fmt::format("fonts/{}", names::system_font), small_font().bytes());
+        add(id++, fmt::format("fonts/{}", names::second_font), small_font().bytes());
+        add(id++, std::string(names::instrument_bank), GenmidiBank().bytes());
+        for (const std::string_view score : {names::main_menu_score, names::hangar_score, names::intro_score,
+                                             names::death_score}) {
+            add(id++, fmt::format("music/{}", score), showcase_score());
+        }
+        // Each row of the sound table a short tone of its own pitch.
+        std::set<std::uint32_t> patches;
+        for (const auto& row : legacy_tables::sound_rows) patches.insert(row.asset + 4);
+        std::uint32_t hz = 220;
+        for (const std::uint32_t patch : patches) {
+            add(patch, fmt::format("sounds/S{}.DIG", patch), sound_patch(11025, tone_samples(11025, hz, 120)));
+            hz += 40;
+        }
+        MovieData movies;
+        movies.sounds.clear();
+        movies.write_into(data, movie_offset);
     }
 
     data.write();

@@ -54,6 +54,12 @@ struct GameDataSet {
     std::map<std::pair<std::size_t, std::size_t>, LevelFile> levels;
     // In-flight scores 1 to 8.
     bool scores = true;
+    // What the desktop needs besides: the two fonts, the instrument bank,
+    // the menu, hangar, introduction and death scores, a patch for every row
+    // of the sound table, the movies, and playable in-flight scores.
+    bool desktop = false;
+    static constexpr std::uint32_t desktop_id = 0x30000;
+    static constexpr std::uint32_t movie_offset = 0x40000;
     // The base content's briefing pictures of every level, PNG files beside
     // the catalog (not listed in it): "briefings/sector_{s}_wave_{w}_sd.png"
     // at 320 x 200 and "_hd.png" at twice that. Off by default: encoding them

@@ -126,11 +126,16 @@ std::uint64_t MovieData::animation_bytes(std::string_view name) const {
 
 GameData MovieData::write() const {
     GameData data;
+    write_into(data, 0);
+    return data;
+}
+
+void MovieData::write_into(GameData& data, std::uint32_t offset) const {
     auto add = [&](std::uint32_t id, std::string_view name, const Bytes& bytes) {
-        if (!missing.contains(std::string(name))) data.add(id, frame_path(name, 0), bytes);
+        if (!missing.contains(std::string(name))) data.add(offset + id, frame_path(name, 0), bytes);
     };
     for (const Animation& a : animations) {
-        const std::uint32_t id = first_id(a.name);
+        const std::uint32_t id = offset + first_id(a.name);
         for (std::uint32_t n = 0; n < a.frames; ++n) {
             const Bytes bytes = frame_bytes(a, n);
             if (n == 0) {
@@ -146,7 +151,6 @@ GameData MovieData::write() const {
     add(0x6003, names::developer_logo_palette, developer_palette);
     add(0x6004, names::publisher_logo_score, publisher_score);
     for (const auto& [id, bytes] : sounds) data.add(id, fmt::format("sounds/{}.DIG", id), bytes);
-    return data;
 }
 
 }  // namespace test_support

@@ -62,6 +62,9 @@ struct MovieData {
     std::uint64_t animation_bytes(std::string_view name) const;
 
     GameData write() const;
+    // Adds the entries to `data` with every catalog id but the sounds'
+    // raised by `offset`, beside other game data.
+    void write_into(GameData& data, std::uint32_t offset) const;
 
 private:
     Bytes frame_bytes(const Animation& animation, std::uint32_t n) const;
