@@ -67,8 +67,10 @@ void write_json_at(const Value& value, core::json::Writer& out, int depth) {
         return out.end_object();
     case Type::Shared: return write_json_at(value.shared_inner(), out, depth + 1);
     default:
-        throw_error(ErrorKind::MismatchOutputType,
-                    fmt::format("Output type incorrect: {} (expecting JSON value)", type_name(value)));
+        throw ScriptError(ErrorKind::MismatchOutputType,
+                          fmt::format("Output type incorrect: {} (expecting JSON value)", type_name(value)))
+            .with("requested", Value::string("JSON value"))
+            .with("actual", Value::string(type_name(value)));
     }
 }
 

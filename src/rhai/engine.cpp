@@ -118,8 +118,7 @@ Value Engine::call_fn(const Script& script, std::string_view name, std::vector<V
     if (fn == nullptr) {
         std::vector<const Value*> pointers;
         for (const Value& a : args) pointers.push_back(&a);
-        throw_error(ErrorKind::FunctionNotFound,
-                    "Function not found: " + function_signature(name, pointers.data(), pointers.size()));
+        throw_function_not_found(function_signature(name, pointers.data(), pointers.size()));
     }
     return in.call_entry(*fn, std::move(args));
 }
@@ -293,8 +292,10 @@ void Interp::check_limits(const DataSize& size, Position pos) const {
 }
 
 void data_type_error(const Value& actual, std::string_view expected, Position pos) {
-    throw_error(ErrorKind::MismatchDataType, fmt::format("Data type incorrect: {} (expecting {})", type_name(actual), expected),
-                pos);
+    throw ScriptError(ErrorKind::MismatchDataType,
+                      fmt::format("Data type incorrect: {} (expecting {})", type_name(actual), expected), pos)
+        .with("requested", Value::string(expected))
+        .with("actual", Value::string(type_name(actual)));
 }
 
 }  // namespace rhai

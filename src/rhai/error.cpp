@@ -52,6 +52,11 @@ ScriptError::ScriptError(ErrorKind kind, std::string message, Position position)
     rebuild();
 }
 
+ScriptError& ScriptError::with(std::string_view key, Value value) {
+    fields_.emplace_back(key, std::move(value));
+    return *this;
+}
+
 ScriptError& ScriptError::set_value(Value value) {
     value_ = std::move(value);
     return *this;
@@ -76,6 +81,7 @@ ScriptError ScriptError::wrap_in_call(const ScriptError& inner, std::string func
     outer.source_ = std::move(source);
     outer.inner_ = std::make_shared<const ScriptError>(inner);
     outer.bare_ = closure ? "in closure call" : fmt::format("in call to function '{}'", outer.function_);
+    outer.with("function", Value::string(outer.function_));
     outer.rebuild();
     return outer;
 }
@@ -87,7 +93,11 @@ std::string position_suffix(Position position) {
 }
 }  // namespace
 
-void ScriptError::rebuild() {
+void ScriptError::rebuild() { static_cast<core::Error&>(*this) = core::Error(text(true)); }
+
+std::string ScriptError::text_without_position() const { return text(false); }
+
+std::string ScriptError::text(bool with_position) const {
     std::string text;
     if (kind_ == ErrorKind::InFunctionCall && inner_) {
         // The inner error names its own source; the call line says where it
@@ -103,16 +113,34 @@ void ScriptError::rebuild() {
         text += '\n';
         text += bare_;
         if (!source_.empty()) text += fmt::format(" (from '{}')", source_);
-        text += position_suffix(position_);
     } else {
         text = bare_;
-        text += position_suffix(position_);
     }
-    static_cast<core::Error&>(*this) = core::Error(std::move(text));
+    if (with_position) text += position_suffix(position_);
+    return text;
 }
 
 void throw_error(ErrorKind kind, std::string message, Position position) {
     throw ScriptError(kind, std::move(message), position);
+}
+
+void throw_function_not_found(std::string what, Position position) {
+    ScriptError error(ErrorKind::FunctionNotFound, "Function not found: " + what, position);
+    throw error.with("function", Value::string(std::move(what)));
+}
+
+void throw_non_pure_on_constant(std::string_view method, Position position) {
+    throw ScriptError(ErrorKind::NonPureOnConstant,
+                      fmt::format("Non-pure method '{}' cannot be called on constant", method), position)
+        .with("function", Value::string(method));
+}
+
+void throw_bit_bounds(Int index, Position position) {
+    constexpr Int bits = 64;
+    throw ScriptError(ErrorKind::BitFieldBounds,
+                      fmt::format("Bit-field index {} out of bounds: only {} bits in bit-field", index, bits), position)
+        .with("index", Value::integer(index))
+        .with("length", Value::integer(bits));
 }
 
 }  // namespace rhai

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/error.hpp"
 #include "rhai/value.hpp"
@@ -65,7 +68,15 @@ public:
     // Errors wrapped by the function calls they passed through.
     const ScriptError* inner() const { return inner_.get(); }
     const std::string& function_name() const { return function_; }
+    // What a caught error's map carries besides its message and position:
+    // the index and length of a bounds error, the name of a missing
+    // variable, the kinds of a mismatch, ... Keys are static text.
+    const std::vector<std::pair<std::string_view, Value>>& fields() const { return fields_; }
+    // The full text without this error's own position, as a caught map's
+    // message reads.
+    std::string text_without_position() const;
 
+    ScriptError& with(std::string_view key, Value value);
     ScriptError& set_value(Value value);
     ScriptError& set_position(Position position);
     ScriptError& set_source(std::string source);
@@ -75,6 +86,7 @@ public:
 
 private:
     void rebuild();
+    std::string text(bool with_position) const;
 
     ErrorKind kind_;
     std::string bare_;
@@ -83,8 +95,14 @@ private:
     Value value_;
     std::string function_;
     std::shared_ptr<const ScriptError> inner_;
+    std::vector<std::pair<std::string_view, Value>> fields_;
 };
 
 [[noreturn]] void throw_error(ErrorKind kind, std::string message, Position position = {});
+// "Function not found: <what>", where `what` is the call's signature or the
+// reason no function fits.
+[[noreturn]] void throw_function_not_found(std::string what, Position position = {});
+[[noreturn]] void throw_bit_bounds(Int index, Position position = {});
+[[noreturn]] void throw_non_pure_on_constant(std::string_view method, Position position);
 
 }  // namespace rhai

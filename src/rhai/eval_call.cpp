@@ -19,7 +19,7 @@ const FnGroup* Interp::group(std::string_view name, CallCache& cache) const {
 }
 
 void Interp::function_not_found(std::string_view name, const Value* const* args, std::size_t count, Position pos) const {
-    throw_error(ErrorKind::FunctionNotFound, "Function not found: " + function_signature(name, args, count), pos);
+    throw_function_not_found(function_signature(name, args, count), pos);
 }
 
 Value Interp::call_script(const FnDef& fn, Value* this_ptr, Value* args, std::size_t count, Position pos,
@@ -161,7 +161,7 @@ Value Interp::make_fn_ptr(const Value& name, Position pos) const {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
     }) && !(text[0] >= '0' && text[0] <= '9');
     if (is_reserved_word(text) || is_keyword(text)) throw_error(ErrorKind::Parse, fmt::format("'{}' is a reserved keyword", text), pos);
-    if (!proper) throw_error(ErrorKind::FunctionNotFound, fmt::format("Function not found: {}", text), pos);
+    if (!proper) throw_function_not_found(text, pos);
     FnPtr fp;
     fp.name = text;
     return Value::fn_ptr(std::move(fp));
@@ -273,10 +273,7 @@ Value Interp::eval_call(const CallExpr& e) {
         const auto& var = static_cast<const VariableExpr&>(*e.args[0]);
         bool is_const = false;
         if (Value* slot = storage(var, is_const)) {
-            if (is_const) {
-                throw_error(ErrorKind::NonPureOnConstant,
-                            fmt::format("Non-pure method '{}' cannot be called on constant", e.name), e.pos);
-            }
+            if (is_const) throw_non_pure_on_constant(e.name, e.pos);
             args[0] = Value();  // drop the copy so the variable's value is not shared
             Value* cell = slot->is_shared() ? slot : nullptr;
             pointers[0] = &variable(var);

@@ -14,23 +14,30 @@ std::string plural(std::size_t n, std::string_view one, std::string_view many) {
 
 [[noreturn]] void array_bounds(Int index, std::size_t len, Position pos) {
     const std::string tail = len == 0 ? "array is empty" : "only " + plural(len, "element in array", "elements in array");
-    throw_error(ErrorKind::ArrayBounds, fmt::format("Array index {} out of bounds: {}", index, tail), pos);
+    throw ScriptError(ErrorKind::ArrayBounds, fmt::format("Array index {} out of bounds: {}", index, tail), pos)
+        .with("index", Value::integer(index))
+        .with("length", Value::integer(static_cast<Int>(len)));
 }
 
 [[noreturn]] void string_bounds(Int index, std::size_t len, Position pos) {
     const std::string tail =
         len == 0 ? "string is empty" : "only " + plural(len, "character in string", "characters in string");
-    throw_error(ErrorKind::StringBounds, fmt::format("String index {} out of bounds: {}", index, tail), pos);
-}
-
-[[noreturn]] void bit_bounds(Int index, Position pos) {
-    throw_error(ErrorKind::BitFieldBounds, fmt::format("Bit-field index {} out of bounds: only 64 bits in bit-field", index),
-                pos);
+    throw ScriptError(ErrorKind::StringBounds, fmt::format("String index {} out of bounds: {}", index, tail), pos)
+        .with("index", Value::integer(index))
+        .with("length", Value::integer(static_cast<Int>(len)));
 }
 
 [[noreturn]] void no_indexer(const Value& target, const Value& index, Position pos) {
-    throw_error(ErrorKind::IndexingType, fmt::format("Indexer unavailable: {} [{}]", type_name(target), type_name(index)),
-                pos);
+    std::string kinds = fmt::format("{} [{}]", type_name(target), type_name(index));
+    ScriptError error(ErrorKind::IndexingType, "Indexer unavailable: " + kinds, pos);
+    throw error.with("type", Value::string(std::move(kinds)));
+}
+
+// Deliberate: as in Rhai, the map of a caught missing getter or setter holds
+// the whole text as its "property".
+[[noreturn]] void no_property(std::string message, Position pos) {
+    Value property = Value::string(message);
+    throw ScriptError(ErrorKind::PropertyNotFound, std::move(message), pos).with("property", std::move(property));
 }
 
 // |index| without overflow for the most negative INT.
@@ -81,7 +88,7 @@ std::pair<std::size_t, std::size_t> string_range(const Value& range, std::size_t
 unsigned bit_index(Int index, Position pos) {
     if (index >= 0 && index < 64) return static_cast<unsigned>(index);
     if (index < 0 && index >= -64) return static_cast<unsigned>(64 + index);
-    bit_bounds(index, pos);
+    throw_bit_bounds(index, pos);
 }
 
 // A range of bit numbers: the first bit and the count. Negative bit numbers
@@ -93,7 +100,7 @@ std::pair<unsigned, unsigned> bit_range(const Value& range, Position pos) {
     if (range.type() == Type::RangeInclusive) {
         end = static_cast<Int>(bit_index(end, pos)) + 1;
     } else if (end < 0) {
-        if (end < -64) bit_bounds(end, pos);
+        if (end < -64) throw_bit_bounds(end, pos);
         end += 64;
     }
     if (end > 64) end = 64;
@@ -121,8 +128,7 @@ const Value* Interp::read_property(const Value& target, const ChainStep& step, V
     Value* args[1] = {&receiver};
     const NativeOverload* o = g != nullptr ? g->match(args, 1) : nullptr;
     if (o == nullptr) {
-        throw_error(ErrorKind::PropertyNotFound,
-                    fmt::format("Unknown property '{}' - a getter is not registered for type '{}'", step.name,
+        no_property(fmt::format("Unknown property '{}' - a getter is not registered for type '{}'", step.name,
                                 type_name(target)),
                     step.pos);
     }
@@ -264,8 +270,7 @@ Value* Interp::walk_mut(const ChainExpr& e, std::size_t step_count, const Value*
         Value* slot = storage(var, is_const);
         if (is_const) {
             if (for_native) {
-                throw_error(ErrorKind::NonPureOnConstant,
-                            fmt::format("Non-pure method '{}' cannot be called on constant", method), e.steps[step_count].pos);
+                throw_non_pure_on_constant(method, e.steps[step_count].pos);
             }
             return nullptr;
         }
@@ -483,8 +488,7 @@ void Interp::set_property(Value& target, const ChainStep& step, const AssignStmt
     Value* args[2] = {&target, &new_value};
     const NativeOverload* o = g != nullptr ? g->match(args, 2) : nullptr;
     if (o == nullptr) {
-        throw_error(ErrorKind::PropertyNotFound,
-                    fmt::format("No writable property '{}' - a setter is not registered for type '{}' to handle '{}'",
+        no_property(fmt::format("No writable property '{}' - a setter is not registered for type '{}' to handle '{}'",
                                 step.name, type_name(target), type_name(new_value)),
                     step.pos);
     }

@@ -4,6 +4,14 @@
 #include "rhai/text.hpp"
 
 namespace rhai {
+namespace {
+
+// An error about a named variable: a caught error's map names it.
+[[noreturn]] void variable_error(ErrorKind kind, std::string message, std::string_view name, Position pos) {
+    throw ScriptError(kind, std::move(message), pos).with("variable", Value::string(name));
+}
+
+}  // namespace
 
 Value Interp::eval(const Expr& e) {
     tick(e.pos);
@@ -58,10 +66,12 @@ Value* Interp::storage(const VariableExpr& v, bool& is_const) {
 Value& Interp::variable(const VariableExpr& v) {
     bool is_const = false;
     Value* slot = storage(v, is_const);
-    if (slot == nullptr) throw_error(ErrorKind::VariableNotFound, fmt::format("Variable not found: {}", v.name), v.pos);
+    if (slot == nullptr) {
+        variable_error(ErrorKind::VariableNotFound, fmt::format("Variable not found: {}", v.name), v.name, v.pos);
+    }
     if (!slot->is_shared()) return *slot;
     if (slot->shared_borrows() != 0) {
-        throw_error(ErrorKind::DataRace, fmt::format("Data race detected on variable '{}'", v.name), v.pos);
+        variable_error(ErrorKind::DataRace, fmt::format("Data race detected on variable '{}'", v.name), v.name, v.pos);
     }
     return slot->shared_inner();
 }
@@ -69,7 +79,7 @@ Value& Interp::variable(const VariableExpr& v) {
 Value& Interp::assignable(const VariableExpr& v) {
     bool is_const = false;
     if (storage(v, is_const) != nullptr && is_const) {
-        throw_error(ErrorKind::ConstantModified, fmt::format("Cannot modify constant {}", v.name), v.pos);
+        variable_error(ErrorKind::ConstantModified, fmt::format("Cannot modify constant {}", v.name), v.name, v.pos);
     }
     return variable(v);
 }
@@ -89,7 +99,8 @@ Value Interp::eval_variable(const VariableExpr& v) {
 
 Value Interp::eval_global(const GlobalExpr& g) {
     if (g.index < 0 || !globals_set_[static_cast<std::size_t>(g.index)]) {
-        throw_error(ErrorKind::VariableNotFound, fmt::format("Variable not found: global::{}", g.name), g.pos);
+        variable_error(ErrorKind::VariableNotFound, fmt::format("Variable not found: global::{}", g.name),
+                       "global::" + g.name, g.pos);
     }
     return globals_[static_cast<std::size_t>(g.index)];
 }

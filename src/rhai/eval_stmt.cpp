@@ -263,14 +263,17 @@ Value Interp::error_value(const ScriptError& error) const {
     const ScriptError* inner = &error;
     while (inner->inner() != nullptr) inner = inner->inner();
     if (inner->kind() == ErrorKind::Runtime) return inner->value();
+    // Any other error from a called function stays wrapped: the map names
+    // the function and the call's position, and its message holds the rest.
     Map map;
-    map.emplace("message", Value::string(inner->bare_message()));
-    map.emplace("error", Value::string(std::string(error_variant_name(inner->kind()))));
-    if (inner->position().known()) {
-        map.emplace("line", Value::integer(inner->position().line));
-        map.emplace("position", Value::integer(inner->position().column));
+    map.emplace("message", Value::string(error.text_without_position()));
+    map.emplace("error", Value::string(std::string(error_variant_name(error.kind()))));
+    if (error.position().known()) {
+        map.emplace("line", Value::integer(error.position().line));
+        map.emplace("position", Value::integer(error.position().column));
     }
     if (!script_.source_name().empty()) map.emplace("source", Value::string(script_.source_name()));
+    for (const auto& [key, value] : error.fields()) map.emplace(std::string(key), value);
     return Value::map(std::move(map));
 }
 

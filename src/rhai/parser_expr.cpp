@@ -414,11 +414,12 @@ ExprPtr Parser::parse_postfix(ExprPtr expr, std::uint32_t level) {
             step.kind = ChainStep::Kind::Index;
             const bool saved = no_pipe_;
             no_pipe_ = false;
-            const Position index_pos = tok_.pos;
+            // The step's errors point at the index, not at its bracket.
+            step.pos = tok_.pos;
             step.index = parse_expr(up(level, pos));
             no_pipe_ = saved;
             expect(Tok::RBracket, "to close the indexing");
-            if (chain.steps.empty()) check_literal_index(*chain.root, *step.index, index_pos);
+            if (chain.steps.empty()) check_literal_index(*chain.root, *step.index, step.pos);
             ++chain.value_count;
         }
         chain.steps.push_back(std::move(step));

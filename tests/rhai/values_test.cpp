@@ -164,10 +164,10 @@ TEST(RuntimeErrors, KindAndText) { testing::expect_errors(kRuntimeErrors); }
 
 TEST(RuntimeErrors, CaughtErrorsBecomeMaps) {
     testing::Sandbox box;
-    const Value v = box.run("fn f() { let a = [1]; a[5] } let r; try { f() } catch (e) { r = e; } r");
+    const Value v = box.run("let r; try { let a = [1]; a[5] } catch (e) { r = e; } r");
     EXPECT_EQ(to_debug(v),
-              R"(#{"error": "ErrorArrayBounds", "line": 1, "message": "Array index 5 out of bounds: only 1 element in array", )"
-              R"("position": 24})");
+              R"(#{"error": "ErrorArrayBounds", "index": 5, "length": 1, "line": 1, )"
+              R"("message": "Array index 5 out of bounds: only 1 element in array", "position": 29})");
     EXPECT_TRUE(box.run("try { throw 1; } catch (e) { e }").is_unit());
     EXPECT_EQ(box.run("let r; try { try { throw 1; } catch { throw; } } catch (e) { r = e + 1; } r").as_int(), 2);
     EXPECT_EQ(box.run("fn f() { throw \"x\"; } let r; try { f() } catch (e) { r = e; } r").as_string(), "x");

@@ -47,7 +47,7 @@ void require_sortable(const Array& items) {
     const Type kind = items.front().type();
     for (const Value& v : items) {
         if (v.type() != kind) {
-            throw_error(ErrorKind::FunctionNotFound, "Function not found: elements of different types cannot be sorted");
+            throw_function_not_found("elements of different types cannot be sorted");
         }
     }
     switch (kind) {
@@ -58,8 +58,7 @@ void require_sortable(const Array& items) {
     case Type::Bool:
     case Type::Unit: return;
     default:
-        throw_error(ErrorKind::FunctionNotFound,
-                    fmt::format("Function not found: elements of type {} cannot be sorted", type_name(items.front())));
+        throw_function_not_found(fmt::format("elements of type {} cannot be sorted", type_name(items.front())));
     }
 }
 

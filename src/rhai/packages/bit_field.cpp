@@ -20,7 +20,7 @@ std::pair<unsigned, unsigned> field(Int start, Int count) {
 // A range of bit numbers: the inclusive end must name a bit.
 std::pair<unsigned, unsigned> range_field(const Value& range) {
     const RangeValue r = range.as_range();
-    if (range.type() == Type::RangeInclusive && r.end >= 64) bit_bounds(r.end);
+    if (range.type() == Type::RangeInclusive && r.end >= 64) throw_bit_bounds(r.end);
     const auto [start, len] = range_start_len(range);
     if (len <= 0) return {0, 0};
     return field(start, len);

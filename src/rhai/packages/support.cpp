@@ -49,18 +49,14 @@ std::pair<Int, Int> range_start_len(const Value& range) {
     return {start, std::max<Int>(r.end, start) - start};
 }
 
-void bit_bounds(Int bit) {
-    throw_error(ErrorKind::BitFieldBounds, fmt::format("Bit-field index {} out of bounds: only 64 bits in bit-field", bit));
-}
-
 unsigned bit_position(Int bit) {
     if (bit >= 0 && bit < 64) return static_cast<unsigned>(bit);
     if (bit < 0 && bit >= -64) return static_cast<unsigned>(64 + bit);
-    bit_bounds(bit);
+    throw_bit_bounds(bit);
 }
 
 void function_not_found(std::string_view name, std::initializer_list<const Value*> args) {
-    throw_error(ErrorKind::FunctionNotFound, "Function not found: " + function_signature(name, args.begin(), args.size()));
+    throw_function_not_found(function_signature(name, args.begin(), args.size()));
 }
 
 bool equals_for_search(const Value& a, const Value& b) {

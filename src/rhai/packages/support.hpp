@@ -35,7 +35,6 @@ std::pair<Int, Int> range_start_len(const Value& range);
 
 // A bit position 0..63, or -1..-64 counting from the most significant bit.
 unsigned bit_position(Int bit);
-[[noreturn]] void bit_bounds(Int bit);
 
 [[noreturn]] void function_not_found(std::string_view name, std::initializer_list<const Value*> args);
 
