@@ -103,12 +103,16 @@ const FnDef* Interp::script_fn_of(const FnPtr& fp, std::size_t arity) const {
     return nullptr;
 }
 
-Value Interp::call_fn_ptr(const FnPtr& fp, Value* this_ptr, Value* args, std::size_t count, Position pos) {
+Value Interp::call_fn_ptr(const FnPtr& fp, Value* this_ptr, Value* args, std::size_t count, Position pos,
+                          CallerScope* caller_scope) {
     const std::size_t total = fp.curry.size() + count;
     ValueBuffer all(total);
     for (std::size_t i = 0; i < fp.curry.size(); ++i) all[i] = fp.curry[i];
     for (std::size_t i = 0; i < count; ++i) all[fp.curry.size() + i] = std::move(args[i]);
-    if (const FnDef* fn = script_fn_of(fp, total)) return call_script(*fn, this_ptr, all.data(), total, pos);
+    if (const FnDef* fn = script_fn_of(fp, total)) {
+        if (caller_scope != nullptr) caller_scope->bindings.resize(fn->free_names.size());
+        return call_script(*fn, this_ptr, all.data(), total, pos, caller_scope);
+    }
     for (std::size_t i = 0; i < fp.curry.size(); ++i) all[i] = all[i].flatten();
     return call_native_by_name(fp.name, all.data(), total, pos, nullptr);
 }
@@ -239,7 +243,10 @@ Value Interp::eval_special(const CallExpr& e) {
         if (e.special == Special::Curry) return curry(args[0], args.data() + 1, n - 1, e.pos);
         if (!args[0].is_fn_ptr()) data_type_error(args[0], "Fn", e.pos);
         const Value fp = std::move(args[0]);
-        return call_fn_ptr(fp.as_fn_ptr(), nullptr, args.data() + 1, n - 1, e.pos);
+        if (!e.caller_scope) return call_fn_ptr(fp.as_fn_ptr(), nullptr, args.data() + 1, n - 1, e.pos);
+        // `call!(f, ...)`: a script function runs in the caller's scope.
+        CallerScope scope{slots_, e.scope_head, e.scope_id, caller_scope_, {}};
+        return call_fn_ptr(fp.as_fn_ptr(), nullptr, args.data() + 1, n - 1, e.pos, &scope);
     }
     case Special::None: break;
     }

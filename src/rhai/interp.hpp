@@ -256,7 +256,8 @@ private:
     Value run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position pos, CallerScope* caller_scope);
     // `walked`: the result only feeds a for loop (see NativeItemsFn).
     Value call_native(const NativeOverload& fn, Value* const* args, std::size_t count, Position pos, bool walked = false);
-    Value call_fn_ptr(const FnPtr& fp, Value* this_ptr, Value* args, std::size_t count, Position pos);
+    Value call_fn_ptr(const FnPtr& fp, Value* this_ptr, Value* args, std::size_t count, Position pos,
+                      CallerScope* caller_scope = nullptr);
     Value call_by_name(std::string_view name, Value* args, std::size_t count, Position pos, CallCache* cache);
     Value call_native_by_name(std::string_view name, Value* args, std::size_t count, Position pos, CallCache* cache);
     const FnDef* script_fn_of(const FnPtr& fp, std::size_t arity) const;

@@ -313,7 +313,9 @@ ExprPtr Parser::parse_identifier(std::uint32_t level) {
         }
         ExprPtr call = parse_call(std::move(name), pos, level);
         auto& c = static_cast<CallExpr&>(*call);
-        if (c.special != Special::None) fail(fmt::format("'{}' cannot be called in the caller's scope", c.name), pos);
+        if (c.special != Special::None && c.special != Special::Call) {
+            fail(fmt::format("'{}' cannot be called in the caller's scope", c.name), pos);
+        }
         c.caller_scope = true;
         c.scope_head = scope_->declaration_head;
         c.scope_id = scope_->id;

@@ -104,6 +104,13 @@ const Case kValueCases[] = {
      "fn grow() { list.push(3); push(list, 4); m.a = list.len(); } let list = [1, 2]; let m = #{}; grow!(); [list, m.a]",
      "[[1, 2, 3, 4], 4]"},
     {"caller scope: depth within the limit", "fn deep(n) { if n == 0 { 0 } else { 1 + deep!(n - 1) } } deep!(20)", "20"},
+    {"caller scope: call! runs a pointer's function there",
+     "fn add_to_x(n) { x += n; x * 10 } let x = 40; let f = Fn(\"add_to_x\"); let r = call!(f, 2); [x, r]", "[42, 420]"},
+    {"caller scope: call! with curried arguments",
+     "fn add(a, b) { total += a * b; } let total = 1; call!(Fn(\"add\").curry(5), 2); call!(Fn(\"add\"), 3, 4); total",
+     "23"},
+    {"caller scope: call! of a closure or a native function",
+     "let k = 2; let f = |x| x * k; [call!(f, 21), call!(Fn(\"abs\"), -3)]", "[42, 3]"},
     // The deprecated overloads that name the callback function by its name.
     {"callbacks named by text",
      "fn odd(x) { x % 2 == 1 } fn two(x) { x == 2 } fn dbl(x) { x * 2 } fn add(s, x) { s + x } fn desc(a, b) { b - a } "
@@ -171,6 +178,8 @@ const FailureCase kFailureCases[] = {
     {"C10", "fn deep(n) { if n == 0 { 0 } else { 1 + deep(n - 1) } } deep(40)", ErrorKind::StackOverflow, "Stack overflow"},
     {"caller scope: a plain call sees no caller", "fn get() { secret } let secret = 1; get()", ErrorKind::VariableNotFound,
      "Variable not found: secret"},
+    {"caller scope: a plain call of a pointer sees no caller", "fn get() { secret } let secret = 1; call(Fn(\"get\"))",
+     ErrorKind::VariableNotFound, "Variable not found: secret"},
     {"caller scope: not what is declared later", "fn f() { later } f!(); let later = 1;", ErrorKind::VariableNotFound,
      "Variable not found: later"},
     {"caller scope: constants stay", "fn bump() { k += 1; } const k = 1; bump!()", ErrorKind::ConstantModified,
