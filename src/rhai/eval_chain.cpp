@@ -457,12 +457,12 @@ void Interp::assign_step(Value& target, const ChainExpr& e, std::size_t i, Value
 void Interp::set_property(Value& target, const ChainStep& step, const AssignStmt& s, Value& value) {
     if (target.is_map()) {
         Map& map = target.map_mut();
-        auto it = map.lower_bound(step.name);
-        if (it != map.end() && it->first == step.name) {
+        Value* entry = map.get(step.name);
+        if (entry != nullptr) {
             if (s.compound) {
-                op_assign(it->second, s.op, std::move(value), step.pos, s.cache);
+                op_assign(*entry, s.op, std::move(value), step.pos, s.cache);
             } else {
-                it->second = std::move(value);
+                *entry = std::move(value);
             }
         } else {
             Value fresh;
@@ -471,9 +471,9 @@ void Interp::set_property(Value& target, const ChainStep& step, const AssignStmt
             } else {
                 fresh = std::move(value);
             }
-            it = map.emplace_hint(it, step.name, std::move(fresh));
+            entry = &map.add_new(step.name, std::move(fresh));
         }
-        check_entry(target, it->second, step.pos);
+        check_entry(target, *entry, step.pos);
         return;
     }
     Value new_value = std::move(value);
@@ -519,19 +519,19 @@ void Interp::set_index(Value& target, const Value& index, const ChainStep& step,
     case Type::Map: {
         if (!index.is_string()) data_type_error(index, "string", pos);
         Map& map = target.map_mut();
-        auto it = map.lower_bound(index.as_string());
-        if (it != map.end() && it->first == index.as_string()) {
+        Value* entry = map.get(index.as_string());
+        if (entry != nullptr) {
             if (s.compound) {
-                op_assign(it->second, s.op, std::move(value), pos, s.cache);
+                op_assign(*entry, s.op, std::move(value), pos, s.cache);
             } else {
-                it->second = std::move(value);
+                *entry = std::move(value);
             }
         } else {
             // A failing compound operator leaves no new key behind.
             Value fresh = combine(Value());
-            it = map.emplace_hint(it, index.as_string(), std::move(fresh));
+            entry = &map.add_new(index.as_string(), std::move(fresh));
         }
-        check_entry(target, it->second, pos);
+        check_entry(target, *entry, pos);
         return;
     }
     case Type::String: {

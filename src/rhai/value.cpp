@@ -230,7 +230,7 @@ void Value::destroy(Type type, HeapObject* object) noexcept {
         }
         case Type::Map: {
             auto* m = static_cast<MapObject*>(current.object);
-            for (auto& entry : m->value) detach(entry.second);
+            for (MapEntry& entry : m->value.entries()) detach(entry.second);
             delete m;
             break;
         }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,7 +55,7 @@ struct KeyLess {
 };
 
 using Array = std::vector<Value>;
-using Map = std::map<std::string, Value, KeyLess>;
+class Map;
 using Blob = std::vector<std::uint8_t>;
 
 struct HeapObject {
@@ -332,3 +331,6 @@ std::string_view type_name(const Value& value);
 std::string_view type_name(Type type);
 
 }  // namespace rhai
+
+// The map's definition needs a complete Value.
+#include "rhai/map.hpp"  // IWYU pragma: export

@@ -221,8 +221,7 @@ namespace {
 // One container being measured: its own counts, then its children in turn.
 struct SizeFrame {
     const Value* node;
-    std::size_t index = 0;          // arrays and function pointers
-    Map::const_iterator entry;      // maps
+    std::size_t index = 0;  // the next element or entry (maps in no particular order)
     DataSize total;
 };
 
@@ -264,7 +263,6 @@ DataSize data_size(const Value& value) {
         SizeFrame frame;
         frame.node = node;
         if (node->is_map()) {
-            frame.entry = node->as_map().begin();
             frame.total.map = node->as_map().size();
         } else if (node->is_array()) {
             frame.total.array = node->as_array().size();
@@ -278,10 +276,9 @@ DataSize data_size(const Value& value) {
         SizeFrame& f = stack.back();
         const Value* child = nullptr;
         if (f.node->is_map()) {
-            const Map& map = f.node->as_map();
-            while (f.entry != map.end() && child == nullptr) {
-                const Value& v = f.entry->second;
-                ++f.entry;
+            const std::span<const MapEntry> entries = f.node->as_map().entries();
+            while (f.index < entries.size() && child == nullptr) {
+                const Value& v = entries[f.index++].second;
                 if (!direct_size(v, f.total)) child = &v;
             }
         } else {

@@ -91,16 +91,14 @@ Value values(CallContext&, Args args) {
 // becomes a string only when its turn comes.
 class EntryWalk final : public IterSource {
 public:
-    EntryWalk(Value map, bool keys) : map_(std::move(map)), keys_(keys) {
-        entries_.reserve(map_.as_map().size());
-        for (const auto& entry : map_.as_map()) entries_.push_back(&entry);
-    }
+    EntryWalk(Value map, bool keys) : map_(std::move(map)), keys_(keys) {}
     std::string_view type_name() const override { return "array"; }
     std::string to_string() const override { return "[...]"; }
     std::uint64_t begin() const override { return 0; }
     bool next(std::uint64_t& state, Value& out) const override {
-        if (state >= entries_.size()) return false;
-        const Map::value_type& entry = *entries_[state++];
+        const Map& map = map_.as_map();
+        if (state >= map.size()) return false;
+        const MapEntry& entry = map.nth_in_order(state++);
         out = keys_ ? Value::string(entry.first) : entry.second;
         return true;
     }
@@ -108,7 +106,6 @@ public:
 private:
     Value map_;
     bool keys_;
-    std::vector<const Map::value_type*> entries_;
 };
 
 Value walk_keys(CallContext&, Args args, DataSize& listed) {

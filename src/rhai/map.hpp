@@ -1,0 +1,213 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "rhai/value.hpp"
+
+// The object map of scripts. Scripts see the entries in key byte order
+// (iteration, keys(), printing), while they mostly look entries up by name;
+// so the entries sit in one array in the order they came, a hash index
+// beside them answers lookups, and the key order is worked out only when
+// someone walks the map, and kept until keys are added or removed. Maps
+// built in key order (records, JSON objects) keep theirs as they grow.
+namespace rhai {
+
+// One entry. `first` is the key: nothing writes it through an iterator, as
+// the index holds it.
+struct MapEntry {
+    std::string first;
+    Value second;
+};
+
+class Map {
+public:
+    using key_type = std::string;
+    using mapped_type = Value;
+    using value_type = MapEntry;
+    using size_type = std::size_t;
+
+    // Walks the entries in key order; `find` gives one positioned on its
+    // entry. Adding or removing keys invalidates iterators, as holding an
+    // entry index across such a change would.
+    template <bool kConst>
+    class Iter {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = MapEntry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = std::conditional_t<kConst, const MapEntry*, MapEntry*>;
+        using reference = std::conditional_t<kConst, const MapEntry&, MapEntry&>;
+        using Owner = std::conditional_t<kConst, const Map*, Map*>;
+
+        Iter() = default;
+        Iter(Owner map, std::uint32_t at) : map_(map), at_(at) {}
+        operator Iter<true>() const { return Iter<true>(map_, at_); }
+
+        reference operator*() const { return map_->entries_[at_]; }
+        pointer operator->() const { return &map_->entries_[at_]; }
+        Iter& operator++() {
+            at_ = map_->next_in_order(at_);
+            return *this;
+        }
+        Iter operator++(int) {
+            Iter before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const Iter& a, const Iter& b) { return a.at_ == b.at_; }
+
+    private:
+        friend class Map;
+        Owner map_ = nullptr;
+        std::uint32_t at_ = 0;  // the entry's index; the entry count at the end
+    };
+    using iterator = Iter<false>;
+    using const_iterator = Iter<true>;
+
+    Map() = default;
+    // Of repeated keys the first stays.
+    Map(std::initializer_list<std::pair<std::string_view, Value>> entries) {
+        for (const auto& [key, value] : entries) try_emplace(key, value);
+    }
+    Map(const Map&) = default;
+    Map(Map&& other) noexcept { steal(other); }
+    Map& operator=(const Map& other) {
+        if (this != &other) {
+            Map copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Map& operator=(Map&& other) noexcept {
+        if (this != &other) steal(other);
+        return *this;
+    }
+    ~Map() = default;
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    iterator begin() { return iterator(this, first_in_order()); }
+    iterator end() { return iterator(this, end_index()); }
+    const_iterator begin() const { return const_iterator(this, first_in_order()); }
+    const_iterator end() const { return const_iterator(this, end_index()); }
+
+    // The entry at `position` in key order.
+    const MapEntry& nth_in_order(std::size_t position) const;
+
+    // The entries in no particular order, for walks whose result does not
+    // depend on it (sizes, tearing down).
+    std::span<const MapEntry> entries() const { return entries_; }
+    std::span<MapEntry> entries() { return entries_; }
+
+    iterator find(std::string_view key) { return iterator(this, lookup(key)); }
+    const_iterator find(std::string_view key) const { return const_iterator(this, lookup(key)); }
+    // The entry's value, or null.
+    Value* get(std::string_view key) {
+        const std::uint32_t at = lookup(key);
+        return at == end_index() ? nullptr : &entries_[at].second;
+    }
+    const Value* get(std::string_view key) const {
+        const std::uint32_t at = lookup(key);
+        return at == end_index() ? nullptr : &entries_[at].second;
+    }
+    std::size_t count(std::string_view key) const { return lookup(key) == end_index() ? 0 : 1; }
+    bool contains(std::string_view key) const { return count(key) != 0; }
+    // Throws std::out_of_range for a missing key.
+    const Value& at(std::string_view key) const;
+    Value& at(std::string_view key);
+
+    std::pair<iterator, bool> insert_or_assign(std::string_view key, Value value);
+    // These add the entry only when the key is new.
+    std::pair<iterator, bool> try_emplace(std::string_view key, Value value);
+    std::pair<iterator, bool> emplace(std::string_view key, Value value) { return try_emplace(key, std::move(value)); }
+    iterator emplace_hint(const_iterator, std::string_view key, Value value) {
+        return try_emplace(key, std::move(value)).first;
+    }
+    // The entry's value, added as () when the key is new.
+    Value& operator[](std::string_view key) {
+        Value* value = get(key);
+        return value != nullptr ? *value : add_new(key, Value());
+    }
+    // Adds a key known to be missing.
+    Value& add_new(std::string_view key, Value value);
+
+    void erase(const_iterator at);
+    std::size_t erase(std::string_view key);
+    void clear();
+
+private:
+    struct Slot {
+        std::uint32_t hash;
+        std::uint32_t entry;  // kNoEntry when free
+    };
+    static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+    // Maps up to this size are searched without an index.
+    static constexpr std::size_t kScanned = 8;
+
+    std::uint32_t end_index() const { return static_cast<std::uint32_t>(entries_.size()); }
+    std::uint32_t lookup(std::string_view key) const;
+    std::uint32_t scan(std::string_view key) const;
+    std::uint32_t first_in_order() const;
+    std::uint32_t next_in_order(std::uint32_t at) const;
+    void sort_order() const;
+    void index_entry(std::uint32_t hash, std::uint32_t entry);
+    void rebuild_index(std::size_t capacity);
+    Slot* slot_of(std::uint32_t hash, std::uint32_t entry);
+    void steal(Map& other) noexcept;
+
+    std::vector<MapEntry> entries_;  // in the order they came; removing moves the last into the gap
+    std::vector<Slot> index_;        // open addressing, a power of two in size; empty for small maps
+    // Key order of the first `sorted_` entries: their indices in key order,
+    // and each one's place in that order.
+    mutable std::vector<std::uint32_t> order_;
+    mutable std::vector<std::uint32_t> rank_;
+    mutable std::uint32_t sorted_ = 0;
+};
+
+inline std::uint32_t Map::lookup(std::string_view key) const {
+    if (index_.empty()) return scan(key);
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(key));
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = index_[i];
+        if (slot.entry == kNoEntry) return end_index();
+        if (slot.hash == hash && entries_[slot.entry].first == key) return slot.entry;
+    }
+}
+
+inline std::uint32_t Map::scan(std::string_view key) const {
+    const auto n = static_cast<std::uint32_t>(entries_.size());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (entries_[i].first == key) return i;
+    }
+    return n;
+}
+
+inline std::uint32_t Map::first_in_order() const {
+    if (entries_.empty()) return 0;
+    if (sorted_ != entries_.size()) sort_order();
+    return order_[0];
+}
+
+inline std::uint32_t Map::next_in_order(std::uint32_t at) const {
+    if (sorted_ != entries_.size()) sort_order();
+    const std::uint32_t next = rank_[at] + 1;
+    return next < sorted_ ? order_[next] : sorted_;
+}
+
+inline const MapEntry& Map::nth_in_order(std::size_t position) const {
+    if (sorted_ != entries_.size()) sort_order();
+    return entries_[order_[position]];
+}
+
+}  // namespace rhai

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rhai/value.hpp"
+
+// The script map against std::map with the same byte order: whatever mix of
+// adding, overwriting, removing and walking, the two hold the same entries
+// and walk them in the same order.
+namespace rhai {
+namespace {
+
+using Model = std::map<std::string, Int, KeyLess>;
+
+void expect_same(const Map& map, const Model& model) {
+    ASSERT_EQ(map.size(), model.size());
+    auto expected = model.begin();
+    for (const auto& [key, value] : map) {
+        ASSERT_NE(expected, model.end());
+        EXPECT_EQ(key, expected->first);
+        EXPECT_EQ(value.as_int(), expected->second);
+        ++expected;
+    }
+    EXPECT_EQ(expected, model.end());
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        EXPECT_EQ(map.nth_in_order(i).first, std::next(model.begin(), static_cast<std::ptrdiff_t>(i))->first);
+    }
+}
+
+// Keys that share long beginnings, differ only in length or in bytes above
+// 0x7F, and are empty: the cases where ordering by leading bytes needs the
+// whole key.
+std::string key_of(std::uint32_t n) {
+    switch (n % 5) {
+    case 0: return "k" + std::to_string(n % 600);
+    case 1: return "a_long_shared_beginning_" + std::to_string(n % 300);
+    case 2: return std::string(n % 11, 'x');
+    case 3: return std::string("\xC3\xA9") + std::to_string(n % 50);
+    default: return std::string("pad\0", 4) + std::to_string(n % 40);
+    }
+}
+
+TEST(ScriptMap, KeepsKeyOrderThroughAnyMixOfChanges) {
+    Map map;
+    Model model;
+    std::uint32_t state = 12345;
+    for (int step = 0; step < 6000; ++step) {
+        state = state * 1103515245u + 12345u;
+        const std::uint32_t r = state >> 8;
+        const std::string key = key_of(r / 7);
+        switch (r % 7) {
+        case 0:
+        case 1:
+        case 2: {
+            const bool added = map.insert_or_assign(key, Value::integer(step)).second;
+            EXPECT_EQ(added, model.insert_or_assign(key, step).second);
+            break;
+        }
+        case 3: EXPECT_EQ(map.try_emplace(key, Value::integer(-step)).second, model.try_emplace(key, -step).second); break;
+        case 4: EXPECT_EQ(map.erase(key), model.erase(key)); break;
+        case 5: {
+            // A found entry walks on in key order.
+            const auto found = map.find(key);
+            const auto expected = model.find(key);
+            ASSERT_EQ(found == map.end(), expected == model.end());
+            if (found != map.end()) {
+                const auto next = std::next(found);
+                const auto expected_next = std::next(expected);
+                ASSERT_EQ(next == map.end(), expected_next == model.end());
+                if (next != map.end()) EXPECT_EQ(next->first, expected_next->first);
+            }
+            break;
+        }
+        default:
+            if (step % 50 == 0) expect_same(map, model);
+        }
+        const Value* value = map.get(key);
+        ASSERT_EQ(value != nullptr, model.count(key) == 1) << key;
+        if (value != nullptr) EXPECT_EQ(value->as_int(), model.at(key));
+    }
+    expect_same(map, model);
+    const Map copy = map;
+    map.clear();
+    expect_same(copy, model);
+    expect_same(map, Model{});
+}
+
+TEST(ScriptMap, KeysAddedInOrderAndOutOfOrderWalkAlike) {
+    Map ascending;
+    Map descending;
+    Model model;
+    for (Int i = 0; i < 300; ++i) {
+        const std::string up = key_of(static_cast<std::uint32_t>(i));
+        const std::string down = key_of(static_cast<std::uint32_t>(299 - i));
+        ascending.insert_or_assign(up, Value::integer(0));
+        descending.insert_or_assign(down, Value::integer(0));
+        model.insert_or_assign(up, 0);
+        model.insert_or_assign(down, 0);
+        // Walking in between, as a script printing the map as it grows.
+        if (i % 37 == 0) EXPECT_EQ(ascending.begin()->first, model.begin()->first);
+    }
+    expect_same(ascending, model);
+    expect_same(descending, model);
+}
+
+}  // namespace
+}  // namespace rhai
