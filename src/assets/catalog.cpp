@@ -66,7 +66,7 @@ Catalog Catalog::parse(std::filesystem::path root, std::string_view index_text,
 }
 
 Catalog Catalog::open(const std::filesystem::path& root) {
-    const std::string text = core::read_text_file(root / "INDEX");
+    const std::string text = core::read_bounded_text(root / "INDEX", max_index_size, "INDEX exceeds 4 MiB");
     core::require_utf8(text);
     return parse(root, text, [&](std::string_view path) { contained(root, path); });
 }
@@ -87,9 +87,12 @@ std::vector<std::uint8_t> Catalog::read(std::uint32_t id) const {
     const auto path = contained(root_, entry.path.native());
     // The size is checked before reading so that a grown file is never
     // loaded whole, and again after, in case it changed in between.
-    auto bytes = core::read_file(path, [&](std::uint64_t reported) {
-        if (reported != entry.size) throw mismatch(reported);
-    });
+    auto bytes = core::read_file(
+        path,
+        [&](std::uint64_t reported) {
+            if (reported != entry.size) throw mismatch(reported);
+        },
+        entry.size + 1);
     if (bytes.size() != entry.size) throw mismatch(bytes.size());
     return bytes;
 }

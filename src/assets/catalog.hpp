@@ -16,6 +16,8 @@ namespace assets {
 
 // The largest file a catalog line may declare (64 MiB).
 inline constexpr std::uint64_t max_asset_size = 67108864;
+// The largest INDEX read (4 MiB): a real catalog is a few tens of KiB.
+inline constexpr std::uint64_t max_index_size = 4194304;
 
 // One line of the catalog.
 struct Entry {

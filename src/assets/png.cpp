@@ -78,8 +78,10 @@ bool has_png_extension(const std::filesystem::path& path) {
 }  // namespace
 
 RgbaImage checked_png(const std::filesystem::path& path) {
-    const File file(std::fopen(path.c_str(), "rb"));
+    core::RegularFile regular = core::open_regular(path);
+    const File file(::fdopen(regular.fd.get(), "rb"));
     if (!file) throw core::Error(core::system_message(errno));
+    regular.fd.release();  // the stream closes it now
     if (!has_png_extension(path)) throw core::Error("mod artwork must be PNG");
     const Context ctx = new_context(0);
     check(spng_set_png_file(ctx.get(), file.get()));

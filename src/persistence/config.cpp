@@ -113,8 +113,8 @@ std::string Config::to_toml() const {
 
 namespace {
 
-std::string read_utf8(const std::filesystem::path& path) {
-    std::string text = core::read_text_file(path);
+std::string read_utf8(const std::filesystem::path& path, std::uint64_t max_bytes, std::string_view too_large) {
+    std::string text = core::read_bounded_text(path, max_bytes, too_large);
     core::require_utf8(text);
     return text;
 }
@@ -123,12 +123,13 @@ std::string read_utf8(const std::filesystem::path& path) {
 
 Config Config::import_ini(const std::filesystem::path& path) {
     if (!present(path)) return Config{};
-    return from_ini(read_utf8(path));
+    return from_ini(read_utf8(path, max_setup_ini_bytes, "SETUP.INI exceeds 1 MiB"));
 }
 
 Config Config::load(const Paths& paths) {
     const std::filesystem::path path = paths.config / config_file;
-    Config config = present(path) ? from_toml(read_utf8(path)) : import_ini(paths.legacy / setup_ini_file);
+    Config config = present(path) ? from_toml(read_utf8(path, max_config_bytes, "config.toml exceeds 1 MiB"))
+                                  : import_ini(paths.legacy / setup_ini_file);
     // Settings from a file of ours may carry "B" as the old bomb key; the
     // question is asked again since the import may have raced a first save.
     config.migrate_default_bindings(present(path));

@@ -15,6 +15,9 @@ struct Paths;
 inline constexpr std::string_view config_file = "config.toml";
 // The game's own settings file in its per-user folder.
 inline constexpr std::string_view setup_ini_file = "SETUP.INI";
+// The largest of each read (1 MiB); real ones hold a few hundred bytes.
+inline constexpr std::uint64_t max_config_bytes = 1048576;
+inline constexpr std::uint64_t max_setup_ini_bytes = 1048576;
 
 // The user's settings, kept in "config.toml". Fields in the order of the
 // file's keys; the initial values are the defaults, which also fill every key

@@ -7,8 +7,8 @@
 #include "assets/fields.hpp"
 #include "content/registry.hpp"
 #include "core/error.hpp"
+#include "core/read_file.hpp"
 #include "core/text.hpp"
-#include "persistence/bounded_read.hpp"
 #include "persistence/game_content.hpp"
 #include "persistence/legacy_save.hpp"
 #include "persistence/pilot.hpp"
@@ -170,7 +170,7 @@ Pilot Pilot::import_legacy_bytes(std::span<const std::uint8_t> bytes, const cont
 
 Pilot Pilot::import_legacy(const std::filesystem::path& path, const content::Registry& registry) {
     // A longer file cannot be a save: refuse it before reading it whole.
-    const auto bytes = read_bounded(path, legacy_save::max_size, "invalid legacy save length");
+    const auto bytes = core::read_bounded(path, legacy_save::max_size, "invalid legacy save length");
     return import_legacy_bytes(bytes, registry);
 }
 

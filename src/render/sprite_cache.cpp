@@ -20,6 +20,10 @@ namespace {
 
 constexpr std::string_view key_prefix = "morvay-scale-v1";
 constexpr std::size_t bytes_per_pixel = 2;
+// A cache file holds compact sprite JSON: at most "256," per pixel and the
+// two sizes around them. Anything longer is not ours and is not read.
+constexpr std::size_t max_text_per_pixel = 4;
+constexpr std::size_t max_text_besides_pixels = 128;
 
 template <std::size_t N>
 void put_le(std::span<std::uint8_t> out, std::uint64_t v) {
@@ -42,8 +46,13 @@ bool fits(const assets::Sprite& result, const assets::Sprite& request, std::size
 // The cached file's sprite, if it reads as a sprite of the request's result.
 std::optional<assets::Sprite> read_cached(const std::filesystem::path& file, const assets::Sprite& request,
                                           std::size_t scale) {
+    const auto size = scaled_size(request, scale);
+    const auto pixels = size ? core::checked_mul(size->first, size->second) : std::nullopt;
+    const auto longest = pixels ? core::checked_mul(*pixels, max_text_per_pixel) : std::nullopt;
+    if (!longest || *longest > SIZE_MAX - max_text_besides_pixels) return std::nullopt;
     try {
-        const std::string text = core::read_text_file(file);
+        const std::string text =
+            core::read_bounded_text(file, *longest + max_text_besides_pixels, "sprite cache file too large");
         assets::Sprite sprite = assets::sprite_from_json(text);
         const bool values_fit =
             std::all_of(sprite.pixels.begin(), sprite.pixels.end(), [](std::uint16_t v) { return v <= nothing; });

@@ -1,5 +1,7 @@
 #include "assets/catalog.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -85,6 +87,31 @@ TEST(CatalogOpen, IndexFileItselfMustBeReadableUtf8) {
     EXPECT_EQ(failure_of([&] { data.open(); }), "invalid utf-8 sequence of 1 bytes from index 16");
 }
 
+// A pipe would block, a device never end, a huge file cost its size in
+// memory: each is refused at once.
+TEST(CatalogOpen, IndexIsARegularFileOfBoundedSize) {
+    GameData data;
+    data.add(0xc2, "a.bin", kFour);
+    const fs::path index = data.write() / "INDEX";
+    const std::string text = data.index_text();
+    fs::remove(index);
+    ASSERT_EQ(::mkfifo(index.c_str(), 0600), 0);
+    EXPECT_EQ(failure_of([&] { assets::Catalog::open(data.root()); }), core::system_message(EINVAL));
+    fs::remove(index);
+    fs::create_symlink("/dev/zero", index);
+    EXPECT_EQ(failure_of([&] { assets::Catalog::open(data.root()); }), core::system_message(EINVAL));
+    fs::remove(index);
+
+    std::string padded = text + "\n";
+    padded.resize(assets::max_index_size, ' ');  // white space to the cap: read and used
+    test_support::write_file(index, test_support::to_bytes(padded));
+    EXPECT_EQ(assets::Catalog::open(data.root()).entries().size(), 1u);
+    fs::resize_file(index, assets::max_index_size + 1);
+    EXPECT_EQ(failure_of([&] { assets::Catalog::open(data.root()); }), "INDEX exceeds 4 MiB");
+    fs::resize_file(index, std::uint64_t{2} << 30);
+    EXPECT_EQ(failure_of([&] { assets::Catalog::open(data.root()); }), "INDEX exceeds 4 MiB");
+}
+
 TEST(CatalogOpen, PathWithoutFileNameIsRefused) {
     EXPECT_EQ(failure_of([] { assets::asset_file_name(""); }), "missing asset name");
     EXPECT_EQ(failure_of([] { assets::asset_file_name("//"); }), "missing asset name");
@@ -145,6 +172,34 @@ TEST(CatalogRead, ChecksEachReadAgainstTheDisk) {
     test_support::write_file(outside.path() / "x", kFour);
     fs::create_symlink(outside.path() / "x", data.root() / "gone.bin");
     EXPECT_EQ(failure_of([&] { catalog.read(0xd0); }), "asset symlink escapes its root");
+}
+
+TEST(CatalogRead, OnlyRegularFilesAreRead) {
+    GameData data;
+    data.add(0xc2, "a.bin", kFour).add(0xc3, "b.bin", kFour).add(0xc4, "c.bin", kFour);
+    const auto catalog = data.open();
+    const std::string invalid = core::system_message(EINVAL);
+    fs::remove(data.root() / "a.bin");
+    ASSERT_EQ(::mkfifo((data.root() / "a.bin").c_str(), 0600), 0);
+    EXPECT_EQ(failure_of([&] { catalog.read(0xc2); }), invalid);
+    EXPECT_EQ(failure_of([&] { catalog.verify(); }), invalid);
+
+    // Links inside the root are followed, to whatever they name there.
+    fs::remove(data.root() / "b.bin");
+    fs::create_symlink("a.bin", data.root() / "b.bin");
+    EXPECT_EQ(failure_of([&] { catalog.read(0xc3); }), invalid);
+    fs::remove(data.root() / "b.bin");
+    fs::create_symlink("c.bin", data.root() / "b.bin");
+    EXPECT_EQ(catalog.read(0xc3), kFour);
+
+    // A device is outside any root; a huge file is refused by its size.
+    fs::remove(data.root() / "a.bin");
+    fs::create_symlink("/dev/zero", data.root() / "a.bin");
+    EXPECT_EQ(failure_of([&] { catalog.read(0xc2); }), "asset symlink escapes its root");
+    fs::remove(data.root() / "c.bin");
+    test_support::write_file(data.root() / "c.bin", kFour);
+    fs::resize_file(data.root() / "c.bin", std::uint64_t{2} << 30);
+    EXPECT_EQ(failure_of([&] { catalog.read(0xc4); }), "asset c4: INDEX size 4 != actual 2147483648");
 }
 
 TEST(CatalogRead, LinkLeavingTheRootFailsOpening) {

@@ -1,5 +1,7 @@
 #include "assets/png.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <spng.h>
 
@@ -40,6 +42,11 @@ TEST_F(PngFiles, FormatIsChosenByExtensionAfterOpening) {
     EXPECT_EQ(failure_of([&] { assets::checked_png(put("f.png.txt", png)); }), "mod artwork must be PNG");
     // Opening comes first: a missing file is the system's error whatever its name.
     EXPECT_EQ(failure_of([&] { assets::checked_png(dir_.path() / "none.jpg"); }), core::system_message(ENOENT));
+    // So is anything but a regular file, refused before it could block.
+    ASSERT_EQ(::mkfifo((dir_.path() / "pipe.png").c_str(), 0600), 0);
+    EXPECT_EQ(failure_of([&] { assets::checked_png(dir_.path() / "pipe.png"); }), core::system_message(EINVAL));
+    EXPECT_EQ(failure_of([&] { assets::checked_png("/dev/zero"); }), core::system_message(EINVAL));
+    EXPECT_EQ(failure_of([&] { assets::checked_png(dir_.path()); }), core::system_message(EISDIR));
     // The content is not sniffed: a PNG name on other bytes is the codec's error.
     EXPECT_EQ(failure_of([&] { assets::checked_png(put("g.png", Bytes(64, 'x'))); }), spng_strerror(SPNG_ESIGNATURE));
 }

@@ -1,5 +1,7 @@
 #include "core/read_file.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,9 +9,32 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// A fresh directory of the test's own, removed at the end.
+struct Scratch {
+    fs::path dir;
+    explicit Scratch(std::string_view name) : dir(fs::path(testing::TempDir()) / name) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Scratch() { fs::remove_all(dir); }
+};
+
+template <typename Body>
+std::string failure_of(Body&& body) {
+    try {
+        body();
+    } catch (const core::Error& error) {
+        EXPECT_EQ(error.chain().size(), 1u);
+        return error.what();
+    }
+    return "ok";
+}
+
 TEST(ReadFile, ReadsWholeFileAndReportsSystemErrors) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "read_file_test";
-    std::filesystem::create_directories(dir);
+    const Scratch scratch("read_file_test");
+    const auto& dir = scratch.dir;
     const auto file = dir / "data.bin";
     {
         std::ofstream out(file, std::ios::binary);
@@ -23,20 +48,8 @@ TEST(ReadFile, ReadsWholeFileAndReportsSystemErrors) {
     // The size check runs before reading and may refuse.
     EXPECT_THROW(core::read_file(file, [](std::uint64_t) { throw core::Error("refused"); }), core::Error);
 
-    try {
-        core::read_file(dir / "absent");
-        FAIL();
-    } catch (const core::Error& error) {
-        EXPECT_EQ(error.what(), core::system_message(ENOENT));
-        EXPECT_EQ(error.chain().size(), 1u);
-    }
-    try {
-        core::read_file(dir);
-        FAIL();
-    } catch (const core::Error& error) {
-        EXPECT_EQ(error.what(), core::system_message(EISDIR));
-    }
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(failure_of([&] { core::read_file(dir / "absent"); }), core::system_message(ENOENT));
+    EXPECT_EQ(failure_of([&] { core::read_file(dir); }), core::system_message(EISDIR));
 }
 
 TEST(ReadFile, FilesThatReportNoSizeAreReadToTheEnd) {
@@ -44,6 +57,44 @@ TEST(ReadFile, FilesThatReportNoSizeAreReadToTheEnd) {
     const auto bytes = core::read_file("/proc/self/status", [&](std::uint64_t size) { seen = size; });
     EXPECT_EQ(seen, 0u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "Name:");
+}
+
+// A pipe would block the open (no writer) or the read for ever, a device
+// might never end: both are refused at once, however they are reached.
+TEST(ReadFile, OnlyRegularFilesAreRead) {
+    const Scratch scratch("read_file_kinds");
+    const auto& dir = scratch.dir;
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, dir / "to-pipe");
+    fs::create_symlink("/dev/zero", dir / "to-zero");
+    std::ofstream(dir / "plain") << "text";
+    fs::create_symlink("plain", dir / "to-plain");
+
+    const std::string invalid = core::system_message(EINVAL);
+    for (const fs::path& path : {fifo, dir / "to-pipe", fs::path("/dev/null"), dir / "to-zero"}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(failure_of([&] { core::read_file(path); }), invalid);
+        EXPECT_EQ(failure_of([&] { core::read_bounded(path, 10, "too large"); }), invalid);
+        EXPECT_EQ(failure_of([&] { core::open_regular(path); }), invalid);
+    }
+    // Links to regular files are followed.
+    EXPECT_EQ(core::read_text_file(dir / "to-plain"), "text");
+    EXPECT_EQ(core::open_regular(dir / "to-plain").size, 4u);
+}
+
+TEST(ReadBounded, RefusesALargerFileBeforeReadingIt) {
+    const Scratch scratch("read_bounded");
+    const auto path = scratch.dir / "sparse";
+    std::ofstream(path) << "x";
+    fs::resize_file(path, 8);
+    EXPECT_EQ(core::read_bounded(path, 8, "too large").size(), 8u);
+    // Two gigabytes that are not on disk: refused from the size alone.
+    fs::resize_file(path, std::uint64_t{2} << 30);
+    EXPECT_EQ(failure_of([&] { core::read_bounded(path, 8, "too large"); }), "too large");
+    EXPECT_EQ(failure_of([&] { core::read_bounded_text(path, 8, "too large"); }), "too large");
+    // A file that says it is empty and then goes on past the limit.
+    EXPECT_EQ(failure_of([&] { core::read_bounded("/proc/self/status", 8, "too large"); }), "too large");
 }
 
 }  // namespace

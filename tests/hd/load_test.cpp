@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -124,6 +126,14 @@ TEST_F(HdLoad, EveryRuleRefusesWithItsMessage) {
             return std::nullopt;
         };
     };
+    // hd.json made as something other than a file.
+    const auto special_manifest = [this](std::function<void(const fs::path&)> make) {
+        return [this, make]() -> std::optional<std::string> {
+            pack_.data().write();
+            make(pack_.pack_dir() / "hd.json");
+            return std::nullopt;
+        };
+    };
     const auto cues = [](std::vector<hd::Cell> list) { return [list](hd::Frame& f) { f.native_nearest_cues = list; }; };
     const auto details = [](std::vector<hd::Cell> list) {
         return [list](hd::Frame& f) { f.original_detail_cells = list; };
@@ -146,6 +156,12 @@ TEST_F(HdLoad, EveryRuleRefusesWithItsMessage) {
         {"manifest over 8 MiB", sparse_manifest(8388609), Level::Pack, "HD metadata exceeds 8 MiB"},
         {"manifest of exactly 8 MiB is read", sparse_manifest(8388608), Level::Pack,
          "expected value at line 1 column 1"},
+        {"manifest is a pipe",
+         special_manifest([](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }), Level::Pack,
+         "Invalid argument"},
+        {"manifest links to a device",
+         special_manifest([](const fs::path& path) { fs::create_symlink("/dev/zero", path); }), Level::Pack,
+         "asset symlink escapes its root"},
         {"JSON reading error", [] { return std::optional<std::string>(R"({"format_version":1})"); }, Level::Pack,
          "missing field `name` at line 1 column 19"},
         {"format version 2", [] { return std::optional<std::string>(R"({"format_version":2,"name":"p","sequences":[]})"); },

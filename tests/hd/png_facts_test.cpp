@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <spng.h>
 
-#include <fstream>
-#include <thread>
 
 #include "core/sha256.hpp"
 #include "hd/hd_assets.hpp"
@@ -105,6 +103,14 @@ TEST_F(HdPngFacts, TheContentDecidesAndTheSizeIsBounded) {
     fs::resize_file(at_limit, hd::max_png_bytes + 1);
     EXPECT_EQ(failure_of([&] { pack_.png("limit.png"); }), "HD PNG exceeds 32 MiB");
 
+    // Anything but a regular file ends at once: a pipe would block for ever.
+    ASSERT_EQ(::mkfifo((dir_.path() / "pipe.png").c_str(), 0600), 0);
+    EXPECT_EQ(failure_of([&] { pack_.png("pipe.png"); }), "Invalid argument");
+    fs::create_symlink("pipe.png", dir_.path() / "to-pipe.png");
+    EXPECT_EQ(failure_of([&] { pack_.png("to-pipe.png"); }), "Invalid argument");
+    fs::create_symlink("/dev/zero", dir_.path() / "zero.png");
+    EXPECT_EQ(failure_of([&] { pack_.png("zero.png"); }), "asset symlink escapes its root");
+
     EXPECT_EQ(failure_of([&] { pack_.png("../a.png"); }), "asset path must stay inside its root: ../a.png");
     EXPECT_EQ(failure_of([&] { pack_.png("none.png"); }), "missing asset none.png: No such file or directory");
 }
@@ -121,16 +127,7 @@ TEST(HdBoundedRead, PassesAtTheLimitAndFailsOnePast) {
 // A file that says it is empty and then delivers more than the limit: the
 // read stops one byte past the limit.
 TEST(HdBoundedRead, AFileThatGrowsWhileReadIsRefused) {
-    test_support::TempDir dir;
-    const auto path = dir.path() / "fifo";
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream out(path, std::ios::binary);
-        const std::string data(1000, 'x');
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    });
-    EXPECT_EQ(failure_of([&] { hd::bounded_read(path, 100); }), "file grew beyond 100 byte limit");
-    writer.join();
+    EXPECT_EQ(failure_of([&] { hd::bounded_read("/proc/self/status", 100); }), "file grew beyond 100 byte limit");
 }
 
 }  // namespace

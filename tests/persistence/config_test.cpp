@@ -1,5 +1,7 @@
 #include "persistence/config.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -199,6 +201,35 @@ TEST(ConfigFile, WithoutAFileLoadImportsAndWritesNothing) {
     // A settings path that is there but unreadable is no reason to import.
     fs::create_directories(profile.config_file());
     EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), core::system_message(EISDIR));
+}
+
+// Either settings file as a pipe, a device or far too large a file: the load
+// ends at once with one line, and nothing is imported in its place.
+TEST(ConfigFile, OnlyRegularFilesOfBoundedSizeAreRead) {
+    for (const bool ini : {false, true}) {
+        const Profile profile;
+        const fs::path path = ini ? profile.setup_ini() : profile.config_file();
+        const std::string too_large = ini ? "SETUP.INI exceeds 1 MiB" : "config.toml exceeds 1 MiB";
+        const std::uint64_t cap = ini ? persistence::max_setup_ini_bytes : persistence::max_config_bytes;
+        SCOPED_TRACE(path.string());
+        fs::create_directories(path.parent_path());
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), core::system_message(EINVAL));
+        fs::remove(path);
+        fs::create_symlink("/dev/zero", path);
+        EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), core::system_message(EINVAL));
+        fs::remove(path);
+
+        put(path, "");
+        fs::resize_file(path, cap);  // read whole: NUL bytes, no settings file of any use
+        EXPECT_NE(failure_of([&] { Config::load(profile.paths); }), too_large);
+        fs::resize_file(path, cap + 1);
+        EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), too_large);
+        fs::resize_file(path, std::uint64_t{2} << 30);
+        EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), too_large);
+        const std::string only = ini ? "legacy/SETUP.INI" : "config/config.toml";
+        EXPECT_EQ(files_below(profile.dir.path()), std::set<std::string>{only});
+    }
 }
 
 TEST(ConfigFile, FailedSaveKeepsTheFile) {

@@ -1,6 +1,9 @@
 #include "render/sprite_cache.hpp"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -84,11 +87,25 @@ TEST(SpriteCache, UnusableFilesAreRecomputedAndLeftAlone) {
         EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2)) << text;
         EXPECT_EQ(read(file), text);
     }
-    fs::remove(file);
-    fs::create_directory(file);  // not even readable as a file
-    SpriteCache cache(temp.path());
-    EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2));
-    EXPECT_TRUE(fs::is_directory(file));
+    // Not even readable as a file: each is passed over at once and kept.
+    const std::function<void()> makers[] = {
+        [&] { fs::create_directory(file); },
+        [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+        [&] { fs::create_symlink("/dev/zero", file); },
+        // Longer than any cache file of this request could be.
+        [&] {
+            write(file, assets::sprite_to_json(render::upscale(two, 2)));
+            fs::resize_file(file, std::uint64_t{2} << 30);
+        },
+    };
+    for (const auto& make : makers) {
+        fs::remove(file);
+        make();
+        const auto type = fs::symlink_status(file).type();
+        SpriteCache cache(temp.path());
+        EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2));
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+    }
 }
 
 TEST(SpriteCache, FailuresChangeNothing) {
