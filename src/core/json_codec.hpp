@@ -36,6 +36,8 @@
 //         };
 //         // static constexpr bool ignore_unknown = true;  // skip unknown keys instead of refusing them
 //         // static constexpr bool object_only = true;     // refuse the array form
+//         // static constexpr bool name_keys = true;       // read as a whole text, its refusals
+//         //                                               // name their key (Reader::name_keys)
 //     };
 //
 //   Enum<T>    an enumeration with values 0..N-1, written as its names:
@@ -76,6 +78,29 @@ concept map_key = requires(std::string&& text, K& out, const K& key) {
     { KeyCodec<K>::to_key(key) } -> std::convertible_to<std::string_view>;
 };
 
+// Whether a whole text of T is read with its keys named in refusals.
+template <typename T>
+constexpr bool names_keys() {
+    if constexpr (requires { Record<T>::name_keys; }) {
+        return bool{Record<T>::name_keys};
+    } else {
+        return false;
+    }
+}
+
+// Marks the member or element being read, for refusals that name their key.
+class PathStep {
+public:
+    PathStep(Reader& reader, std::string_view key) : reader_(reader) { reader.enter_key(key); }
+    PathStep(Reader& reader, std::size_t index) : reader_(reader) { reader.enter_index(index); }
+    ~PathStep() { reader_.leave_path(); }
+    PathStep(const PathStep&) = delete;
+    PathStep& operator=(const PathStep&) = delete;
+
+private:
+    Reader& reader_;
+};
+
 // --- Entry points ----------------------------------------------------------
 
 template <typename T>
@@ -106,6 +131,7 @@ void write_entry(Writer& writer, std::string_view key, const T& value) {
 template <typename T>
 T from_json(std::string_view text) {
     Reader reader(text);
+    if constexpr (names_keys<T>()) reader.name_keys();
     T value = read<T>(reader);
     reader.finish();
     return value;
@@ -263,15 +289,16 @@ private:
                     reader.skip_value();
                     continue;
                 } else {
-                    reader.fail(unknown_field(key, Traits::keys));
+                    reader.fail_field(unknown_field(key, Traits::keys));
                 }
             }
-            if (seen[index]) reader.fail(duplicate_field(Traits::keys[index]));
+            if (seen[index]) reader.fail_field(duplicate_field(Traits::keys[index]));
             seen[index] = true;
+            const PathStep step(reader, Traits::keys[index]);
             Traits::read_field(reader, value, index);
         }
         for (std::size_t i = 0; i < Traits::count; ++i) {
-            if (Traits::required[i] && !seen[i]) reader.fail(missing_field(Traits::keys[i]));
+            if (Traits::required[i] && !seen[i]) reader.fail_field(missing_field(Traits::keys[i]));
         }
         reader.end_object();
     }
@@ -281,6 +308,7 @@ private:
         bool more = true;
         for (std::size_t i = 0; i < Traits::count; ++i) {
             if (more && reader.next_element()) {
+                const PathStep step(reader, i);
                 Traits::read_field(reader, value, i);
                 continue;
             }
@@ -376,6 +404,7 @@ struct Codec<std::vector<T, A>> {
         std::vector<T, A> values;
         reader.begin_array("a sequence");
         while (reader.next_element()) {
+            const PathStep step(reader, values.size());
             T value{};
             Codec<T>::read(reader, value);
             values.push_back(std::move(value));
@@ -399,6 +428,7 @@ struct FixedSequence {
         (
             [&] {
                 if (!reader.next_element()) reader.fail(invalid_length(I, expected()));
+                const PathStep step(reader, I);
                 using Element = std::remove_cvref_t<decltype(std::get<I>(out))>;
                 Codec<Element>::read(reader, std::get<I>(out));
             }(),
@@ -470,6 +500,7 @@ struct Codec<std::map<K, V, C, A>> {
         reader.begin_object("a map");
         std::string text;
         while (reader.next_key(text)) {
+            const PathStep step(reader, text);
             K key{};
             KeyCodec<K>::from_key(std::move(text), key);
             V value{};

@@ -121,12 +121,34 @@ Reader::Position Reader::position_of(std::size_t offset) const {
     return position;
 }
 
-void Reader::fail_at(std::size_t offset, std::string_view message) const {
+void Reader::fail_at(std::size_t offset, std::string_view message, bool with_path) const {
     Position position = position_of(offset);
+    if (with_path && !path_.empty()) {
+        throw Error(fmt::format("{} for key `{}` at line {} column {}", message, path_, position.line,
+                                position.column));
+    }
     throw Error(fmt::format("{} at line {} column {}", message, position.line, position.column));
 }
 
 void Reader::fail(std::string_view message) const { fail_at(index_, message); }
+
+void Reader::fail_field(std::string_view message) const { fail_at(index_, message, false); }
+
+void Reader::enter_key_named(std::string_view key) {
+    path_ends_.push_back(path_.size());
+    if (!path_.empty()) path_ += '.';
+    path_ += printable(key);
+}
+
+void Reader::enter_index_named(std::size_t index) {
+    path_ends_.push_back(path_.size());
+    path_ += fmt::format("[{}]", index);
+}
+
+void Reader::leave_path_named() {
+    path_.resize(path_ends_.back());
+    path_ends_.pop_back();
+}
 
 void Reader::fail_at_next(std::string_view message) { fail_at(std::min(index_ + 1, text_.size()), message); }
 

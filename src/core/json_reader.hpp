@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "core/json_messages.hpp"
 #include "core/json_value.hpp"
@@ -83,8 +84,28 @@ public:
     // Only whitespace may follow the value read ("trailing characters").
     void finish();
 
+    // Key paths. Once name_keys() is called, a refusal raised while a member
+    // or an element is read names where it is, as the TOML reader does:
+    // "{message} for key `{path}` at line {} column {}", the path built from
+    // keys and indices ("sequences[0].frames[2].origin"). Codecs mark each
+    // member and element they read with enter_key/enter_index and leave_path;
+    // these cost nothing while keys are not named.
+    void name_keys() { name_keys_ = true; }
+    void enter_key(std::string_view key) {
+        if (name_keys_) enter_key_named(key);
+    }
+    void enter_index(std::size_t index) {
+        if (name_keys_) enter_index_named(index);
+    }
+    void leave_path() {
+        if (name_keys_) leave_path_named();
+    }
+
     // Fails at the current position (just after the last byte taken).
     [[noreturn]] void fail(std::string_view message) const;
+    // The same for a refusal of a record's keys (unknown, repeated or
+    // missing), whose message names the field itself.
+    [[noreturn]] void fail_field(std::string_view message) const;
     // Fails at the next byte to be read.
     [[noreturn]] void fail_at_next(std::string_view message);
     // Takes the next value and fails with "invalid type: {its kind}, expected
@@ -111,7 +132,10 @@ private:
     // Enters the array or object that `open` starts, or fails as begin_array
     // and begin_object say.
     void begin_container(char open, std::string_view expected);
-    [[noreturn]] void fail_at(std::size_t offset, std::string_view message) const;
+    [[noreturn]] void fail_at(std::size_t offset, std::string_view message, bool with_path = true) const;
+    void enter_key_named(std::string_view key);
+    void enter_index_named(std::size_t index);
+    void leave_path_named();
     int skip_whitespace();           // next byte or -1, after the pending colon
     int skip_whitespace_only();      // next byte or -1
     void take_colon();
@@ -133,6 +157,9 @@ private:
     int depth_ = 0;
     bool colon_pending_ = false;
     std::string scratch_;
+    bool name_keys_ = false;
+    std::string path_;                    // of the value being read, when naming keys
+    std::vector<std::size_t> path_ends_;  // path_'s length before each step
     // Per open array or object: whether no element or member was seen yet.
     std::array<bool, max_depth + 1> first_{};
 };

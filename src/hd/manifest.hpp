@@ -77,7 +77,8 @@ struct Manifest {
     std::vector<Sequence> sequences;
 };
 
-// Reads manifest text strictly; the JSON reader's refusals pass through.
+// Reads manifest text strictly: every record is an object, and the JSON
+// reader's refusals pass through, naming the key of a refused value.
 Manifest read_manifest(std::string_view text);
 
 // Applies the pack-level rules in their order; the first broken rule throws
@@ -108,6 +109,7 @@ template <>
 struct core::json::Record<hd::AtlasGrid> {
     using R = hd::AtlasGrid;
     static constexpr std::string_view name = "AtlasGrid";
+    static constexpr bool object_only = true;
     static constexpr auto fields = std::tuple{
         required("columns", &R::columns),
         required("rows", &R::rows),
@@ -120,6 +122,7 @@ template <>
 struct core::json::Record<hd::Frame> {
     using R = hd::Frame;
     static constexpr std::string_view name = "HdFrame";
+    static constexpr bool object_only = true;
     static constexpr auto fields = std::tuple{
         required("frame", &R::frame),
         required("file", &R::file),
@@ -140,6 +143,7 @@ template <>
 struct core::json::Record<hd::Sequence> {
     using R = hd::Sequence;
     static constexpr std::string_view name = "HdSequence";
+    static constexpr bool object_only = true;
     static constexpr auto fields = std::tuple{
         required("name", &R::name),
         required("base_asset", &R::base_asset),
@@ -152,6 +156,8 @@ template <>
 struct core::json::Record<hd::Manifest> {
     using R = hd::Manifest;
     static constexpr std::string_view name = "HdManifest";
+    static constexpr bool object_only = true;
+    static constexpr bool name_keys = true;
     static constexpr auto fields = std::tuple{
         required("format_version", &R::format_version),
         required("name", &R::name),

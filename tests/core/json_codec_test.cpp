@@ -46,6 +46,11 @@ struct Holder {
     core::json::Value payload;
 };
 
+struct Armoury {
+    std::vector<Gun> guns;
+    std::map<std::string, Gun> spare;
+};
+
 }  // namespace sample
 
 template <>
@@ -92,6 +97,14 @@ template <>
 struct core::json::Record<sample::Holder> {
     static constexpr std::string_view name = "Holder";
     static constexpr auto fields = std::tuple{required("payload", &sample::Holder::payload)};
+};
+
+template <>
+struct core::json::Record<sample::Armoury> {
+    static constexpr std::string_view name = "Armoury";
+    static constexpr auto fields =
+        std::tuple{required("guns", &sample::Armoury::guns), defaulted("spare", &sample::Armoury::spare)};
+    static constexpr bool name_keys = true;
 };
 
 namespace {
@@ -219,6 +232,34 @@ TEST(JsonRecord, RefusesWithTheKeyAndPosition) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(error_of<sample::Gun>(c.text), c.message);
+    }
+}
+
+// A record read with its keys named: a refused value says where it is; a
+// refused key names itself, as everywhere.
+TEST(JsonRecord, NamedKeysPlaceARefusedValue) {
+    const Case cases[] = {
+        {R"({"guns":[{"id":"x","damage":1.5,"side":"air"}]})",
+         "invalid type: floating point `1.5`, expected i32 for key `guns[0].damage` at line 1 column 31"},
+        {R"({"guns":[],"spare":{"a b":{"id":"x","damage":1,"side":"air","offsets":[[1,2],[1,2,3]]}}})",
+         "trailing characters for key `spare.a b.offsets[1]` at line 1 column 83"},
+        {R"({"guns":[{"id":"x","damage":1,"side":"air","art":{"width":-1}}]})",
+         "invalid value: integer `-1`, expected u32 for key `guns[0].art.width` at line 1 column 60"},
+        {R"({"guns":[["x",1.5]]})",
+         "invalid type: floating point `1.5`, expected i32 for key `guns[0][1]` at line 1 column 17"},
+        {R"({"guns":[["x"]]})",
+         "invalid length 1, expected struct Gun with 9 elements for key `guns[0]` at line 1 column 13"},
+        {R"({"guns":7})", "invalid type: integer `7`, expected a sequence for key `guns` at line 1 column 9"},
+        {R"({"guns":[{"id":"x","damage":1,"side":"air","Damage":2}]})",
+         "unknown field `Damage`, expected one of `id`, `damage`, `level`, `side`, `art`, `offsets`, `volume`, "
+         "`counts`, `scale` at line 1 column 51"},
+        {R"({"guns":[{"id":"x","side":"air"}]})", "missing field `damage` at line 1 column 31"},
+        {R"({"guns":[],"guns":[]})", "duplicate field `guns` at line 1 column 17"},
+        {R"({"guns":[]} x)", "trailing characters at line 1 column 13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(error_of<sample::Armoury>(c.text), c.message);
     }
 }
 
