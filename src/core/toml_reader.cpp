@@ -8,6 +8,7 @@
 #include <toml++/toml.h>
 
 #include "core/text.hpp"
+#include "core/toml_keys.hpp"
 #include "core/toml_writer.hpp"
 
 namespace core::toml {
@@ -100,7 +101,18 @@ Value parse(std::string_view text) {
         root.at = Position{};
         return root;
     } catch (const ::toml::parse_error& error) {
-        throw Error(json::printable(error.description()) + place(position_of(error.source())));
+        const Position at = position_of(error.source());
+        const std::string what = json::printable(error.description());
+        // The parser quotes the key in some refusals ("cannot redefine
+        // existing integer 'scale'") and only the place in others.
+        if (const auto pair = pair_at_line(text, at.line)) {
+            if (what.find(fmt::format("'{}'", pair->key.back())) == std::string::npos) {
+                std::string path;
+                for (const std::string& part : pair->key) path = join_path(path, part);
+                fail(path, at, what);
+            }
+        }
+        throw Error(what + place(at));
     }
 }
 

@@ -26,8 +26,10 @@
 //   "missing field `{path}`"
 //
 // Dotted keys, inline tables and [table] headers all make the same tree, so a
-// record reads alike however its document spells it. Syntax errors and keys
-// given twice are refused by parse() as "{what} at line {} column {}".
+// record reads alike however its document spells it. parse() refuses syntax
+// errors, keys given twice and numbers out of range as "{what} at line {}
+// column {}", with " for key `{path}`" before the place when the refusal
+// falls in a key/value pair whose key the parser's text does not name.
 namespace core::toml {
 
 // Lines and columns count from 1; 0 means no place (the document's root).

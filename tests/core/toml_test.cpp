@@ -101,7 +101,24 @@ TEST(TomlReader, RefusalsNameTheKeyWithItsPlace) {
         // The parser's own refusals.
         {"name = 'a'\nname = 'b'",
          "Error while parsing key-value pair: cannot redefine existing string 'name' at line 2 column 8"},
-        {"name = ", "Error while parsing key-value pair: encountered end-of-file at line 1 column 8"},
+        {"name = ", "Error while parsing key-value pair: encountered end-of-file for key `name` at line 1 column 8"},
+        {"name = 'a'\nvolume = 99999999999999999999",
+         "Error while parsing decimal integer: '99999999999999999999' is not representable in 64 bits for key "
+         "`volume` at line 2 column 30"},
+        {"name = 'a'\nname.x = 1",
+         "Error while parsing key-value pair: cannot redefine existing string as dotted key-value pair for key "
+         "`name.x` at line 2 column 1"},
+        // The key of a value that spans lines, found past strings, comments
+        // and brackets that hold '=', '[' and '#'.
+        {"name = '''a = [\nb'''\nmods = [ # x = 1\n  \"]=#\",\n  1e999,\n]",
+         "Error while parsing floating-point: '1e999' could not be interpreted as a value for key `mods` at line 5 "
+         "column 8"},
+        {"[keys]\n\"Left Ctrl\" = { a = 99999999999999999999 }",
+         "Error while parsing decimal integer: '99999999999999999999' is not representable in 64 bits for key "
+         "`keys.\"Left Ctrl\"` at line 2 column 41"},
+        // On a table header there is no key/value pair to name.
+        {"name = 'a'\n[name]", "Error while parsing table header: cannot redefine existing string 'name' as table at "
+                               "line 2 column 1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of([&] { read_record(c.text); }), c.error) << c.text;

@@ -100,7 +100,8 @@ TEST(Manifest, SizeTextAndDocument) {
         {"unknown top-level key", with("author = \"me\"\n"),
          "unknown field `author`, expected one of `id`, `name`, `version`, `api_version`, `description`, "
          "`dependencies`, `conflicts`, `content`, `scripts` at line 5 column 1"},
-        {"syntax", with("conflicts = [\n"), "Error while parsing array: encountered end-of-file at line 5 column 15"},
+        {"syntax", with("conflicts = [\n"),
+         "Error while parsing array: encountered end-of-file for key `conflicts` at line 5 column 15"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(failure_of([&] { modding::parse_manifest(c.text); }), c.expected) << c.name;

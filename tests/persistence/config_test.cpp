@@ -137,6 +137,12 @@ TEST(ConfigFile, ReadingRulesAndLimits) {
          "invalid type: integer `3`, expected a string for key `bindings.fire` at line 2 column 8"},
         {"scale = 2\nscale = 3", nullptr,
          "Error while parsing key-value pair: cannot redefine existing integer 'scale' at line 2 column 9"},
+        {"scale = 2\nscale.x = 1", nullptr,
+         "Error while parsing key-value pair: cannot redefine existing integer as dotted key-value pair for key "
+         "`scale.x` at line 2 column 1"},
+        {"scale = 9223372036854775808", nullptr,
+         "Error while parsing decimal integer: '9223372036854775808' is not representable in 64 bits for key "
+         "`scale` at line 1 column 28"},
         {"width = 320\nheight = 200", [](Config& c) { c.width = 320; c.height = 200; }, ""},
         {"width = 7680\nheight = 4320", [](Config& c) { c.width = 7680; c.height = 4320; }, ""},
         {"scale = 1\nfx_channels = 8\ndifficulty = 0",
