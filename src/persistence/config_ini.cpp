@@ -65,6 +65,10 @@ constexpr std::string_view engine_cycle = "Left Alt";
 constexpr std::string_view engine_bomb = "Space";
 constexpr std::array<std::string_view, 6> special_letters{"Z", "X", "C", "V", "E", "F"};
 
+// Editors that save UTF-8 may start the file with a byte order mark; left in
+// place it would hide the first section header.
+constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
 constexpr std::int32_t min_volume = 0;
 constexpr std::int32_t max_volume = 127;
 constexpr std::int32_t min_channels = 1;
@@ -153,6 +157,7 @@ Config Config::from_ini(std::string_view text) {
     config.bindings["cycle"] = game_cycle;
     config.bindings["bomb"] = game_bomb;
     std::optional<std::string> section;  // none before the first header
+    if (text.starts_with(utf8_byte_order_mark)) text.remove_prefix(utf8_byte_order_mark.size());
     // Lines end at line feeds; a carriage return before one goes with the
     // trimmed white space.
     while (!text.empty()) {

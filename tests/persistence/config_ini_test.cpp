@@ -97,6 +97,11 @@ TEST(SetupIni, LineRules) {
          }},
         // No trimming inside: a header line is whole, brackets first and last.
         {"[video] x\nupscaler = 3", [](Config&) {}},
+        // A byte order mark before the first section is no part of its header;
+        // anywhere else it is.
+        {"\xEF\xBB\xBF[video]\r\nupscaler = 3", [](Config& c) { c.scale = 3; }},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF[video]\nupscaler = 3", [](Config&) {}},
+        {"[music]\nvolume = 9\n\xEF\xBB\xBF[video]\nupscaler = 3", [](Config& c) { c.music_volume = 9; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
