@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -46,6 +47,10 @@ public:
             if (written == 0) throw core::Error("failed to write whole buffer");
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
+    }
+
+    void set_permissions(mode_t mode) {
+        if (::fchmod(fd_, mode) != 0) fail_errno(errno);
     }
 
     void sync() {
@@ -98,6 +103,14 @@ int create_exclusive(const std::filesystem::path& path) {
     }
 }
 
+// The permission bits of the regular file the write replaces, if there is
+// one: a file the user has closed to others stays closed.
+std::optional<mode_t> replaced_permissions(const std::filesystem::path& target) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return info.st_mode & 0777;
+}
+
 }  // namespace
 
 std::string temporary_name(const std::filesystem::path& file_name, std::uint32_t process_id, std::uint32_t attempt) {
@@ -117,6 +130,7 @@ void atomic_write_from(const std::filesystem::path& target, std::string_view byt
     const std::filesystem::path name = target.filename();
     if (name.empty() || name == "." || name == "..") throw core::Error("missing output name");
 
+    const auto permissions = replaced_permissions(target);
     const auto process_id = static_cast<std::uint32_t>(::getpid());
     for (std::uint32_t attempt = first_attempt;; ++attempt) {
         const std::filesystem::path path = parent / temporary_name(name, process_id, attempt);
@@ -131,6 +145,9 @@ void atomic_write_from(const std::filesystem::path& target, std::string_view byt
             continue;
         }
         Temporary temporary(fd, path);
+        // Before any byte is written, so the new content is never more open
+        // than the old.
+        if (permissions) temporary.set_permissions(*permissions);
         temporary.write_all(bytes);
         temporary.sync();
         temporary.close();

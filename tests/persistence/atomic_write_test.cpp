@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,23 @@ TEST(AtomicWrite, ReplacesWholeContentAndLeavesNothingElse) {
     persistence::atomic_write(target, std::string_view());
     EXPECT_EQ(fs::file_size(target), 0u);
     EXPECT_EQ(listing(target.parent_path()), std::set<std::string>{"pilot.json"});
+}
+
+// A replaced file keeps who may read it; a new one gets the usual bits.
+TEST(AtomicWrite, KeepsThePermissionsOfTheReplacedFile) {
+    const TempDir dir;
+    const fs::path target = dir.path() / "pilot-0000.json";
+    const auto permissions = [&] { return fs::status(target).permissions() & fs::perms::all; };
+    const mode_t mask = ::umask(022);
+    persistence::atomic_write(target, std::string_view("new"));
+    EXPECT_EQ(permissions(), fs::perms(0644));
+    for (const fs::perms kept : {fs::perms(0600), fs::perms(0640), fs::perms(0444)}) {
+        fs::permissions(target, kept);
+        persistence::atomic_write(target, std::string_view("again"));
+        EXPECT_EQ(permissions(), kept);
+        EXPECT_EQ(read(target), "again");
+    }
+    ::umask(mask);
 }
 
 TEST(AtomicWrite, BareNameWritesInTheCurrentDirectory) {
