@@ -135,13 +135,13 @@ void MovieData::write_into(GameData& data, std::uint32_t offset) const {
         if (!missing.contains(std::string(name))) data.add(offset + id, frame_path(name, 0), bytes);
     };
     for (const Animation& a : animations) {
-        const std::uint32_t id = offset + first_id(a.name);
+        const std::uint32_t id = first_id(a.name);
         for (std::uint32_t n = 0; n < a.frames; ++n) {
             const Bytes bytes = frame_bytes(a, n);
             if (n == 0) {
                 add(id, a.name, bytes);
             } else {
-                data.add(id + n, frame_path(a.name, n), bytes);
+                data.add(offset + id + n, frame_path(a.name, n), bytes);
             }
         }
     }

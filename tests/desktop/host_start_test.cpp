@@ -1,0 +1,114 @@
+// Building the host: the first pilot, mod and font fallbacks, shade maps,
+// and the preview options.
+#include <gtest/gtest.h>
+
+#include "desktop/host/shell.hpp"
+#include "host_fixture.hpp"
+
+namespace {
+
+using desktop::Screen;
+using desktop_test::Fixture;
+
+TEST(HostStart, WithoutSlotFileOrGameSaveTheDefaultPilotCarriesTheActivePins) {
+    Fixture fixture;
+    desktop::Host host = fixture.host();
+    EXPECT_EQ(host.screen, Screen::Title);
+    EXPECT_EQ(host.status, "");
+    EXPECT_FALSE(host.blocked_reason);
+    EXPECT_EQ(host.pilot.mods, host.active_mods.pins);
+    EXPECT_EQ(host.pilot.name, persistence::Pilot::make_default().name);
+    EXPECT_TRUE(host.preview);
+    EXPECT_FALSE(host.audio);
+}
+
+TEST(HostStart, UnreadableSlotFileBlocksTheDefaultPilotAndIsKept) {
+    Fixture fixture;
+    test_support::write_file(fixture.paths.save_path(0), std::vector<std::uint8_t>{'{', 'x'});
+    desktop::Host host = fixture.host(false);
+    EXPECT_TRUE(host.status.starts_with("Saved pilot unavailable: ")) << host.status;
+    EXPECT_EQ(host.blocked_reason, host.status);
+    EXPECT_EQ(host.screen, Screen::Title);
+    EXPECT_THROW(host.start(host.pilot.mission), core::Error);
+    EXPECT_EQ(std::filesystem::file_size(fixture.paths.save_path(0)), 2u);
+}
+
+TEST(HostStart, AGameSaveThatFailsToImportLeavesTheDefaultPilot) {
+    Fixture fixture;
+    test_support::write_file(fixture.paths.legacy / "CHAR0000.FIL", std::vector<std::uint8_t>{1, 2, 3});
+    desktop::Host host = fixture.host();
+    EXPECT_TRUE(host.status.starts_with("Legacy import failed: ")) << host.status;
+    EXPECT_FALSE(host.blocked_reason);
+}
+
+TEST(HostStart, AnEnabledModThatCannotLoadIsRetriedWithoutMods) {
+    Fixture fixture;
+    test_support::write_file(fixture.paths.config / "config.toml",
+                             std::vector<std::uint8_t>{'e', 'n', 'a', 'b', 'l', 'e', 'd', '_', 'm', 'o', 'd', 's',
+                                                       ' ', '=', ' ', '[', '"', 'x', '"', ']', '\n'});
+    desktop::Host host = fixture.host();
+    EXPECT_TRUE(host.status.starts_with("Mod load failed: ")) << host.status;
+    EXPECT_TRUE(host.active_mods.pins.empty());
+    EXPECT_EQ(host.config.enabled_mods, std::vector<std::string>{"x"});
+    EXPECT_EQ(host.mod_order, std::vector<std::string>{"x"});
+}
+
+TEST(HostStart, WithoutTheSecondFontTitlesUseTheSystemFont) {
+    test_support::GameDataSet set = Fixture::desktop_set();
+    set.replaced[test_support::GameDataSet::desktop_id + 1] = std::nullopt;
+    Fixture fixture(set);
+    desktop::Host host = fixture.host();
+    EXPECT_EQ(host.title_font.height, host.font.height);
+    EXPECT_EQ(host.title_font.widths, host.font.widths);
+
+    test_support::GameDataSet without_any = Fixture::desktop_set();
+    without_any.replaced[test_support::GameDataSet::desktop_id] = std::nullopt;
+    without_any.replaced[test_support::GameDataSet::desktop_id + 1] = std::nullopt;
+    EXPECT_THROW(Fixture(without_any).host(), core::Error);
+}
+
+TEST(ShadeMaps, StepsClampAndTiesGoToTheHigherIndex) {
+    assets::Palette palette{};
+    // Index 1 and 2 hold the same colour: the nearest is the higher one.
+    for (std::size_t c = 0; c < 3; ++c) {
+        palette[3 + c] = 40;
+        palette[6 + c] = 40;
+        palette[9 + c] = 252;  // 63 in six bits
+    }
+    const render::ShadeTable brighter = desktop::shade_map(palette, 9);
+    EXPECT_EQ(brighter[0], 2);  // black brightened lands between the two equal greys
+    EXPECT_EQ(desktop::shade_map(palette, 0)[1], 2);
+    EXPECT_EQ(desktop::shade_map(palette, 0)[2], 2);
+    EXPECT_EQ(desktop::shade_map(palette, 16)[3], 3);  // clamped at 63
+    EXPECT_EQ(desktop::shade_map(palette, -60)[3], 255);
+}
+
+TEST(HostStart, APreviewMissionInASmokeRunFliesAFreshPilotAndWritesNothing) {
+    Fixture fixture;
+    desktop::Host host = fixture.host(true);
+    desktop::begin_first_screen(host, content::ContentId::make("base:sector_1_wave_1"), std::nullopt, true);
+    EXPECT_EQ(host.screen, Screen::Flight);
+    ASSERT_TRUE(host.world);
+    EXPECT_EQ(host.pilot.callsign, "MORVAY");
+    simulation::Input input;
+    for (int frame = 0; frame < 60; ++frame) host.update(input, desktop::smoke_frame_ns);
+    EXPECT_GT(host.world->tick, 0u);
+    EXPECT_EQ(fixture.profile_files(), 0u);
+}
+
+TEST(HostStart, WithoutPreviewOptionsTheLogosPlayThenTheIntroduction) {
+    Fixture fixture;
+    desktop::Host host = fixture.host(false);
+    desktop::begin_first_screen(host, std::nullopt, std::nullopt, false);
+    EXPECT_EQ(host.screen, Screen::Movie);
+    EXPECT_TRUE(host.intro_pending);
+    host.finish_movie();
+    EXPECT_EQ(host.screen, Screen::Movie);
+    EXPECT_FALSE(host.intro_pending);
+    EXPECT_EQ(host.music_score, host.catalog.id(assets::names::intro_score));
+    host.finish_movie();
+    EXPECT_EQ(host.screen, Screen::Title);
+    EXPECT_EQ(host.music_score, host.catalog.id(assets::names::main_menu_score));
+}
+
+}  // namespace
