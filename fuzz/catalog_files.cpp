@@ -27,6 +27,7 @@
 #include "assets/contained.hpp"
 #include "core/error.hpp"
 #include "core/text.hpp"
+#include "put_file.hpp"
 #include "support/game_data.hpp"
 
 namespace {
@@ -37,15 +38,6 @@ namespace fs = std::filesystem;
 // so any read of its size has left the root.
 constexpr std::size_t max_inside = 32;
 constexpr std::size_t outside_size = 47;
-
-// Writes `bytes` to `path` without a stream's buffer: runs make many small
-// files.
-void put_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    [[maybe_unused]] const auto written = ::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
-}
 
 std::vector<std::uint8_t> file_bytes(const fs::path& path) {
     std::vector<std::uint8_t> bytes;
