@@ -42,7 +42,7 @@ void Host::player(render::Canvas&, const simulation::World&, float) { not_built(
 void Host::terrain_layer(render::Canvas&, const simulation::World&, float) { not_built("terrain_layer"); }
 
 void tracer_line(render::Canvas&, FloatPoint, IntPoint, std::uint16_t) { not_built("tracer_line"); }
-void append_terrain_palette_policy_key(std::string&, const hd::HdAssets&, const std::vector<std::uint32_t>&) {
+void append_terrain_palette_policy_key(std::string&, hd::HdAssets&, const std::vector<std::uint32_t>&) {
     not_built("append_terrain_palette_policy_key");
 }
 

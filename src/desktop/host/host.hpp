@@ -37,6 +37,7 @@
 #include "persistence/pilot_load.hpp"
 #include "render/canvas.hpp"
 #include "render/font.hpp"
+#include "render/lightning.hpp"
 #include "render/sprite_cache.hpp"
 #include "simulation/records.hpp"
 #include "simulation/world.hpp"
@@ -280,6 +281,8 @@ public:
     render::BitmapFont title_font;
     render::SpriteCache sprite_cache{std::nullopt};
     terrain_hd::TerrainHd terrain_hd;
+    // Colours and intensity buffer of the flight's lightning arcs, kept between frames.
+    render::LightningCache lightning_cache;
     std::map<std::uint32_t, assets::Sprite> raw_sprites;
     std::map<std::string, assets::Sprite, std::less<>> art_cache;
     std::unique_ptr<AudioDevice> audio;
@@ -489,7 +492,8 @@ Rect viewport(std::int32_t width, std::int32_t height, bool aspect_correct);
 Colour mission_palette(Colour colour, std::uint8_t steps);
 void tracer_line(render::Canvas& canvas, FloatPoint from, IntPoint to, std::uint16_t colour);
 // Appends the HD palette-policy section of the terrain layer's key.
-void append_terrain_palette_policy_key(std::string& key, const hd::HdAssets& pack, const std::vector<std::uint32_t>& ids);
+// Asks the pack for each identity, which may derive the frame (hence not const).
+void append_terrain_palette_policy_key(std::string& key, hd::HdAssets& pack, const std::vector<std::uint32_t>& ids);
 
 // ==== Screen model and navigation (menus/) ===============================================================
 
