@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The program under SDL's dummy drivers, one section per CTest:
+#   mission  a preview flight: screenshot, benchmark line, nothing saved
+#   screens  no frames asked for, the movie box, the main menu
+#   capture  the capture WAV and its line
+#   errors   the error texts
+#   walk     the walk driver: intro skipped, fullscreen toggled, settings written
+# Runs that look at other things than the picture's cost use a profile at
+# scale 1: the window and the screenshot stay 1280 x 720.
+# MV_DESKTOP_SHOTS=DIR keeps the screenshots and the capture for a look.
+# usage: program_runs.sh SECTION MORVAY_VESK DESKTOP_WALK
+set -euo pipefail
+section=$1
+program=$2
+walk=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export HOME="$work/home" XDG_DATA_HOME="$work/xdg-data" XDG_CACHE_HOME="$work/xdg-cache"
+unset MORVAY_AUDIO_CAPTURE MORVAY_AUDIO_CAPTURE_SECONDS
+shots=${MV_DESKTOP_SHOTS:-$work/shots}
+mkdir -p "$shots"
+"$walk" data "$work/data"
+
+fail() { echo "FAILED ($section): $*"; exit 1; }
+expect_pixel() {  # FILE X Y "R G B A"
+  local got
+  got=$("$walk" png "$1" "$2" "$3")
+  [ "$got" = "$4" ] || fail "$1 at ($2, $3) is $got, not $4"
+}
+expect_size() {  # FILE "W H"
+  local got
+  got=$("$walk" png "$1")
+  [ "$got" = "$2" ] || fail "$1 is $got, not $2"
+}
+small_profile() {
+  mkdir -p "$1/config"
+  printf 'scale = 1\n' > "$1/config/config.toml"
+}
+# Every file under a folder with its size and modification time.
+listing() { find "$1" -type f -printf '%p %s %T@\n' 2>/dev/null | sort; }
+run() { "$program" --data "$work/data" "$@"; }
+
+case $section in
+mission)
+  # 120 frames: 114 samples, the 4:3 box with its lines at x 159 and 1120,
+  # and the profile root exactly as it was.
+  small_profile "$work/p"
+  before=$(listing "$work/p")
+  out=$(run --profile-root "$work/p" --preview-mission base:sector_1_wave_1 --smoke-frames 120 \
+          --screenshot "$shots/mission.png" --benchmark)
+  echo "$out"
+  grep -qE '^benchmark renderer=[^ ]+ size=1280x720 scale=1 hd=false startup_ms=[0-9]+\.[0-9]{2} samples=114 work_p50_ms=' \
+    <<<"$out" || fail "benchmark line"
+  expect_size "$shots/mission.png" "1280 720"
+  expect_pixel "$shots/mission.png" 159 360 "65 54 39 255"
+  expect_pixel "$shots/mission.png" 1120 360 "65 54 39 255"
+  [ "$(listing "$work/p")" = "$before" ] || fail "a smoke run wrote under the profile root: $(listing "$work/p")"
+  ;;
+screens)
+  # No frames asked for: one frame is presented and shot, at the default
+  # settings; too few frames for a benchmark line; nothing written.
+  out=$(run --profile-root "$work/p0" --preview-mission base:sector_1_wave_1 --smoke-frames 0 \
+          --screenshot "$shots/zero.png" --benchmark)
+  [ -z "$out" ] || fail "fewer than 7 frames print no benchmark line: $out"
+  expect_size "$shots/zero.png" "1280 720"
+  expect_pixel "$shots/zero.png" 159 360 "65 54 39 255"
+  [ -z "$(listing "$work/p0")" ] || fail "N = 0 wrote under the profile root"
+  # A movie sits in the 4:3 box with black bands and no sidebars.
+  small_profile "$work/p1"
+  run --profile-root "$work/p1" --preview-cinematic landing --smoke-frames 3 --screenshot "$shots/movie.png"
+  expect_size "$shots/movie.png" "1280 720"
+  expect_pixel "$shots/movie.png" 100 360 "0 0 0 255"
+  expect_pixel "$shots/movie.png" 159 360 "0 0 0 255"
+  expect_pixel "$shots/movie.png" 1180 360 "0 0 0 255"
+  # The main menu fills the 16:9 window: no black band at its sides.
+  small_profile "$work/p2"
+  run --profile-root "$work/p2" --smoke-frames 3 --screenshot "$shots/title.png"
+  expect_size "$shots/title.png" "1280 720"
+  for x in 2 100 1180 1277; do
+    [ "$("$walk" png "$shots/title.png" "$x" 360)" != "0 0 0 255" ] || fail "the main menu is black at x $x"
+  done
+  ;;
+capture)
+  # 44100 Hz, stereo, 16-bit, with its line; the main menu's music sounds.
+  small_profile "$work/p"
+  out=$(MORVAY_AUDIO_CAPTURE="$shots/capture.wav" MORVAY_AUDIO_CAPTURE_SECONDS=2 \
+          "$program" --data "$work/data" --profile-root "$work/p" --smoke-frames 150)
+  echo "$out"
+  grep -qE "^Audio capture: rate=44100 frames=[1-9][0-9]* nonzero_samples=[1-9][0-9]* file=$shots/capture.wav$" \
+    <<<"$out" || fail "capture line"
+  header=$(od -An -tx1 -N44 "$shots/capture.wav" | tr -d ' \n')
+  [ "${header:0:8}" = 52494646 ] && [ "${header:16:8}" = 57415645 ] || fail "not a RIFF WAVE file"
+  # PCM, 2 channels, 44100 Hz, 176400 bytes/s, 4-byte frames, 16 bits.
+  [ "${header:40:32}" = 0100020044ac000010b1020004001000 ] || fail "WAV format is ${header:40:32}"
+  frames=$(sed -E 's/.* frames=([0-9]+) .*/\1/' <<<"$out")
+  data_bytes=$(od -An -tu4 -j40 -N4 "$shots/capture.wav" | tr -d ' ')
+  [ "$data_bytes" = $((frames * 4)) ] || fail "data chunk of $data_bytes bytes for $frames frames"
+  ;;
+errors)
+  expect_error() {  # TEXT COMMAND...
+    local text=$1 err
+    shift
+    if err=$("$@" 2>&1 >/dev/null); then fail "should have failed: $*"; fi
+    grep -qF -- "$text" <<<"$err" || fail "expected '$text', got '$err'"
+  }
+  small_profile "$work/p"
+  expect_error "unsupported screenshot format: $work/shot.bmp" \
+    run --profile-root "$work/p" --smoke-frames 1 --screenshot "$work/shot.bmp"
+  [ ! -e "$work/shot.bmp" ] || fail "a refused screenshot was written"
+  expect_error "invalid digit" env MORVAY_AUDIO_CAPTURE="$work/c.wav" MORVAY_AUDIO_CAPTURE_SECONDS=abc \
+    "$program" --data "$work/data" --profile-root "$work/p" --smoke-frames 1
+  expect_error "capture duration must be 1–120 seconds" env MORVAY_AUDIO_CAPTURE="$work/c.wav" \
+    MORVAY_AUDIO_CAPTURE_SECONDS=121 "$program" --data "$work/data" --profile-root "$work/p" --smoke-frames 1
+  # No audio device: the run goes on silently and the capture fails at exit.
+  expect_error "audio capture requires an available SDL output device" \
+    env SDL_AUDIODRIVER=no-such-driver MORVAY_AUDIO_CAPTURE="$work/c.wav" \
+    "$program" --data "$work/data" --profile-root "$work/p" --smoke-frames 1
+  [ ! -e "$work/c.wav" ] || fail "a capture was written"
+  expect_error "Saved mission base:nothing is unavailable" \
+    run --profile-root "$work/p" --smoke-frames 1 --preview-mission base:nothing
+  ;;
+walk)
+  # No settings yet: the walk's quit writes them, fullscreen on.
+  "$walk" walk "$work/data" "$work/p" "$shots"
+  grep -q '^fullscreen = true' "$work/p/config/config.toml" || fail "config.toml should hold fullscreen"
+  ;;
+*)
+  fail "unknown section"
+  ;;
+esac
+echo "1 passed, 0 failed"
