@@ -64,6 +64,78 @@ TEST_F(Flight, UpdatesOnOtherScreensDoNothing) {
     EXPECT_THROW(host.update(input, 1), core::Error);  // "missing active cinematic"
 }
 
+// The HUD follows one tick: T and S after the tick, the state before it.
+TEST_F(Flight, HudStateFollowsShieldBlinkWarningAndDetector) {
+    fly("base:sector_1_wave_1");
+    const content::ContentId boss_id = content::ContentId::make("base:test_boss");
+    content::EnemyDef boss = host.active_mods.registry.enemies.begin()->second;
+    boss.id = boss_id;
+    boss.boss = true;
+    boss.health = 200;
+    host.active_mods.registry.enemies[boss_id] = boss;
+    struct Case {
+        const char* name;
+        std::uint64_t hud_tick;
+        std::int32_t hud_shield;
+        std::uint8_t warning;
+        bool blink;
+        std::uint64_t tick;
+        std::int32_t shield;
+        std::int32_t super_shield;
+        std::vector<std::pair<std::int32_t, std::int32_t>> bosses;  // (y, health), height 32
+        bool detector;
+        // after
+        std::uint8_t want_warning;
+        bool want_blink;
+        std::uint8_t want_sweep;  // from 7
+    };
+    const std::vector<Case> cases = {
+        {"shield 10 at a multiple of 8 flips the blink", 15, 10, 0, true, 16, 10, 0, {}, false, 0, false, 7},
+        {"the blink turning on lowers the warning", 15, 10, 2, false, 16, 10, 0, {}, false, 1, true, 7},
+        {"shield 11 changes nothing", 15, 11, 2, true, 16, 11, 0, {}, false, 2, true, 7},
+        {"off the multiple of 8 no flip", 16, 10, 0, true, 17, 10, 0, {}, false, 0, true, 7},
+        {"a drop to 9 warns", 16, 40, 0, true, 17, 9, 0, {}, false, 2, true, 7},
+        {"a super shield keeps the warning off", 16, 40, 0, true, 17, 9, 1, {}, false, 0, true, 7},
+        {"a new world resets", 30, 5, 2, false, 3, 9, 0, {}, true, 0, true, 0},
+        {"the detector without bosses sweeps", 16, 100, 0, true, 17, 100, 0, {}, true, 0, true, 8},
+        {"a boss on screen holds the sweep", 16, 100, 0, true, 17, 100, 0, {{10, 100}}, true, 0, true, 7},
+        {"a boss above the top edge is not counted", 16, 100, 0, true, 17, 100, 0, {{-17, 100}}, true, 0, true, 8},
+        {"a boss at its centre line is counted", 16, 100, 0, true, 17, 100, 0, {{-16, 100}}, true, 0, true, 7},
+        {"a lone boss at health 0 lets it sweep", 16, 100, 0, true, 17, 100, 0, {{10, 0}}, true, 0, true, 8},
+        {"bosses at 0 % and 2 % average 1 and hold it", 16, 100, 0, true, 17, 100, 0, {{10, 0}, {10, 4}}, true, 0, true, 7},
+        {"bosses at 0 % and 1 % average 0 and sweep", 16, 100, 0, true, 17, 100, 0, {{10, 0}, {10, 3}}, true, 0, true, 8},
+        {"without the detector no sweep", 16, 100, 0, true, 17, 100, 0, {}, false, 0, true, 7},
+    };
+    simulation::World& world = *host.world;
+    for (const Case& c : cases) {
+        host.hud_tick = c.hud_tick;
+        host.hud_shield = c.hud_shield;
+        host.hud_warning = c.warning;
+        host.hud_blink = c.blink;
+        host.hud_sweep = 7;
+        world.tick = c.tick;
+        world.player.shield = c.shield;
+        world.player.super_shield = c.super_shield;
+        world.player.inventory.erase(content::ContentId::make("base:detect"));
+        if (c.detector) world.player.inventory[content::ContentId::make("base:detect")] = 1;
+        world.enemies.clear();
+        for (const auto& [y, health] : c.bosses) {
+            simulation::Enemy enemy;
+            enemy.definition = boss_id;
+            enemy.y = y;
+            enemy.height = 32;
+            enemy.health = health;
+            world.enemies.push_back(enemy);
+        }
+        desktop::follow_hud(host, world);
+        EXPECT_EQ(host.hud_warning, c.want_warning) << c.name;
+        EXPECT_EQ(host.hud_blink, c.want_blink) << c.name;
+        EXPECT_EQ(host.hud_sweep, c.want_sweep) << c.name;
+        EXPECT_EQ(host.hud_tick, c.tick) << c.name;
+        EXPECT_EQ(host.hud_shield, c.shield) << c.name;
+    }
+}
+
 TEST_F(Flight, MissionEndsChooseTheirMovies) {
     struct Case {
         std::string mission;

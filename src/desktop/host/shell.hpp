@@ -116,6 +116,12 @@ struct DeviceState {
 
 simulation::Input sample_input(const Host& host, const DeviceState& devices, bool smoke, bool cycle, bool bomb);
 
+// ---- Mission ticks -------------------------------------------------------------------
+
+// Follows the HUD's warning, blink and detector state to the world's tick
+// (a world whose tick is below the one followed counts as new).
+void follow_hud(Host& host, const simulation::World& world);
+
 // ---- Frame timing and the benchmark ----------------------------------------------------
 
 inline constexpr std::uint64_t smoke_frame_ns = 16666667;

@@ -61,6 +61,8 @@ std::optional<std::int64_t> detector_reading(const Host& host, const simulation:
     return sum / count;
 }
 
+}  // namespace
+
 void follow_hud(Host& host, const simulation::World& world) {
     const std::uint64_t tick = world.tick;
     const std::int32_t shield = world.player.shield;
@@ -87,6 +89,8 @@ void follow_hud(Host& host, const simulation::World& world) {
     host.hud_shield = shield;
     host.hud_tick = tick;
 }
+
+namespace {
 
 void tick_sounds(Host& host, const simulation::World& world) {
     if (!host.audio) return;
