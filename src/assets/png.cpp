@@ -41,33 +41,43 @@ void set_limits(spng_ctx* ctx) {
     check(spng_set_chunk_limits(ctx, png_max_alloc, png_max_alloc));
 }
 
-// Decodes whatever source `ctx` has been given. Pixels of an image over the
-// pixel limit are decoded row by row into one scratch row, so the stream is
-// still checked to its end without holding the oversized image.
-RgbaImage decode(spng_ctx* ctx) {
+// Decodes whatever source `ctx` has been given, every row and every check to
+// the end of the stream. Pixels are kept in `pixels` when it is given and the
+// image is within the pixel limit; otherwise rows go one by one into a single
+// scratch row, so an oversized image, or one only checked, is never held.
+PngSize decode(spng_ctx* ctx, std::vector<std::uint8_t>* pixels) {
     set_limits(ctx);
     spng_ihdr ihdr{};
     check(spng_get_ihdr(ctx, &ihdr));
     std::size_t length = 0;
     check(spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length));
-    const std::uint64_t pixels = std::uint64_t{ihdr.width} * ihdr.height;
-    const bool keep = pixels <= png_max_pixels;
+    const bool within_limit = std::uint64_t{ihdr.width} * ihdr.height <= png_max_pixels;
+    const bool keep = pixels && within_limit;
 
-    RgbaImage image{ihdr.width, ihdr.height, {}};
+    std::vector<std::uint8_t> scratch;
+    std::vector<std::uint8_t>& target = keep ? *pixels : scratch;
     const std::size_t row_length = std::size_t{ihdr.width} * 4;
     check(spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
-    image.pixels.resize(keep ? length : row_length);
+    target.resize(keep ? length : row_length);
     for (;;) {
         spng_row_info info{};
         int code = spng_get_row_info(ctx, &info);
         if (code == SPNG_EOI) break;
         check(code);
-        std::uint8_t* row = keep ? image.pixels.data() + std::size_t{info.row_num} * row_length : image.pixels.data();
+        std::uint8_t* row = keep ? target.data() + std::size_t{info.row_num} * row_length : target.data();
         code = spng_decode_row(ctx, row, row_length);
         if (code == SPNG_EOI) break;
         check(code);
     }
-    if (!keep) throw core::Error("PNG exceeds 4096px");
+    if (!within_limit) throw core::Error("PNG exceeds 4096px");
+    return {ihdr.width, ihdr.height};
+}
+
+RgbaImage decode_image(spng_ctx* ctx) {
+    RgbaImage image;
+    const PngSize size = decode(ctx, &image.pixels);
+    image.width = size.width;
+    image.height = size.height;
     return image;
 }
 
@@ -75,23 +85,40 @@ bool has_png_extension(const std::filesystem::path& path) {
     return core::ascii_upper(path.extension().native()) == ".PNG";
 }
 
-}  // namespace
+// A PNG file ready to decode: a regular file, opened, carrying the PNG
+// extension.
+struct PngFile {
+    File file;
+    Context ctx;
+};
 
-RgbaImage checked_png(const std::filesystem::path& path) {
+PngFile open_png(const std::filesystem::path& path) {
     core::RegularFile regular = core::open_regular(path);
-    const File file(::fdopen(regular.fd.get(), "rb"));
+    File file(::fdopen(regular.fd.get(), "rb"));
     if (!file) throw core::Error(core::system_message(errno));
     regular.fd.release();  // the stream closes it now
     if (!has_png_extension(path)) throw core::Error("mod artwork must be PNG");
-    const Context ctx = new_context(0);
+    Context ctx = new_context(0);
     check(spng_set_png_file(ctx.get(), file.get()));
-    return decode(ctx.get());
+    return {std::move(file), std::move(ctx)};
+}
+
+}  // namespace
+
+RgbaImage checked_png(const std::filesystem::path& path) {
+    const PngFile png = open_png(path);
+    return decode_image(png.ctx.get());
+}
+
+PngSize checked_png_size(const std::filesystem::path& path) {
+    const PngFile png = open_png(path);
+    return decode(png.ctx.get(), nullptr);
 }
 
 RgbaImage decode_png(std::span<const std::uint8_t> bytes) {
     const Context ctx = new_context(0);
     check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()));
-    return decode(ctx.get());
+    return decode_image(ctx.get());
 }
 
 PngSize png_size(std::span<const std::uint8_t> bytes) {

@@ -19,21 +19,27 @@ inline constexpr std::uint64_t png_max_pixels = 4194304;
 // 8-bit RGBA, rows from the top; the same image type as the resampler's.
 using RgbaImage = core::RgbaImage;
 
+struct PngSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
 // Decodes a PNG file (already confined by the caller) to RGBA. The format is
 // chosen by the extension alone ("png" in any case, else "mod artwork must be
 // PNG"); codec failures keep the codec's text; an image of more pixels than
 // allowed fails with "PNG exceeds 4096px".
 RgbaImage checked_png(const std::filesystem::path& path);
 
+// Exactly the decoding and the checks of checked_png, with the same errors,
+// but no pixel is kept: rows pass through one scratch row. For callers that
+// only prove a file decodes and need its size.
+PngSize checked_png_size(const std::filesystem::path& path);
+
 // The same decoding and size check for PNG bytes held in memory.
 RgbaImage decode_png(std::span<const std::uint8_t> bytes);
 
 // The width and height from a PNG's header alone, within the codec's limits
 // (its errors keep their text); no pixel is decoded.
-struct PngSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
 PngSize png_size(std::span<const std::uint8_t> bytes);
 
 // Whether bytes begin with the PNG signature.

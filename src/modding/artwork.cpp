@@ -1,8 +1,12 @@
 #include "modding/artwork.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -12,6 +16,7 @@
 #include "assets/png.hpp"
 #include "content/registry.hpp"
 #include "core/error.hpp"
+#include "core/ordered_jobs.hpp"
 
 namespace modding {
 
@@ -21,36 +26,90 @@ namespace {
 // content has already proven.
 constexpr std::string_view base_namespace = "base";
 
+// Decoding the pictures is nearly all of the check's time, so they decode
+// on a few threads, ahead of the walk that reports the first failure in
+// reference order.
+constexpr std::size_t max_decoders = 8;
+
+// One PNG path of one art, resolved inside its owner's root before any
+// picture decodes, or the failure of that resolution.
+struct PngPath {
+    std::filesystem::path file;
+    std::exception_ptr failure;
+};
+
+// Calls visit(id, owner, art) for every artwork reference: in content id
+// order, each id's definition art, then for a mission each tile's art and
+// destroyed art in tile order.
+template <typename Visit>
+void for_each_reference(const content::Registry& registry, Visit&& visit) {
+    for (const auto& [id, owner] : registry.owners) {
+        if (const content::Art* art = registry.art(id)) visit(id, owner, *art);
+        if (const auto mission = registry.missions.find(id); mission != registry.missions.end()) {
+            for (const content::TileDef& tile : mission->second.tiles) {
+                visit(id, owner, tile.art);
+                if (tile.destroyed) visit(id, owner, *tile.destroyed);
+            }
+        }
+    }
+}
+
+// The PNG paths of one art in the order they are checked.
+template <typename Visit>
+void for_each_png(const content::Art& art, Visit&& visit) {
+    if (art.png) visit(*art.png);
+    if (art.hd_png) visit(*art.hd_png);
+}
+
+std::filesystem::path resolve(const content::Registry& registry, const std::string& owner, const std::string& path) {
+    const auto root = registry.roots.find(owner);
+    if (root == registry.roots.end()) throw core::Error::format("{}/{}: missing artwork root", owner, path);
+    return core::with_context(
+        [&] {
+            return fmt::format("{}/{}: missing or unsafe artwork path; restore this file inside its artwork root",
+                               owner, path);
+        },
+        [&] { return assets::contained(root->second, path); });
+}
+
+std::vector<PngPath> resolve_all(const content::Registry& registry) {
+    std::vector<PngPath> paths;
+    for_each_reference(registry, [&](const content::ContentId&, const std::string& owner, const content::Art& art) {
+        for_each_png(art, [&](const std::string& path) {
+            try {
+                paths.push_back({resolve(registry, owner, path), nullptr});
+            } catch (...) {
+                paths.push_back({{}, std::current_exception()});
+            }
+        });
+    });
+    return paths;
+}
+
 // One validation call: the palette is proven readable once, before the first
-// PNG is decoded.
+// PNG's result is looked at; the PNGs' sizes come from `decoded` in the order
+// their paths were resolved.
 class ArtworkCheck {
 public:
-    ArtworkCheck(const content::Registry& registry, const assets::Catalog& catalog)
-        : registry_(registry), catalog_(catalog) {}
+    ArtworkCheck(const assets::Catalog& catalog, const std::vector<PngPath>& paths,
+                 core::OrderedJobs<assets::PngSize>& decoded)
+        : catalog_(catalog), paths_(paths), decoded_(decoded) {}
 
     void art(const content::Art& art, const std::string& owner) {
-        if (art.png) png(art, owner, *art.png);
-        if (art.hd_png) png(art, owner, *art.hd_png);
+        for_each_png(art, [&](const std::string& path) { png(art, owner, path); });
         if (art.asset && owner != base_namespace) borrowed(art);
     }
 
 private:
     void png(const content::Art& art, const std::string& owner, const std::string& path) {
-        const auto root = registry_.roots.find(owner);
-        if (root == registry_.roots.end()) throw core::Error::format("{}/{}: missing artwork root", owner, path);
-        const std::filesystem::path file = core::with_context(
-            [&] {
-                return fmt::format(
-                    "{}/{}: missing or unsafe artwork path; restore this file inside its artwork root", owner, path);
-            },
-            [&] { return assets::contained(root->second, path); });
+        const PngPath& resolved = paths_.at(next_path_++);
+        if (resolved.failure) std::rethrow_exception(resolved.failure);
         if (!palette_checked_) {
             (void)catalog_.palette();
             palette_checked_ = true;
         }
-        const assets::RgbaImage image = core::with_context(
-            [&] { return fmt::format("{}/{}: invalid PNG artwork", owner, path); },
-            [&] { return assets::checked_png(file); });
+        const assets::PngSize image = core::with_context(
+            [&] { return fmt::format("{}/{}: invalid PNG artwork", owner, path); }, [&] { return decoded_.next(); });
 
         if (image.width % art.frames != 0) {
             throw core::Error::format("{}/{}: PNG strip width must divide evenly into frames", owner, path);
@@ -74,41 +133,35 @@ private:
         }
     }
 
-    const content::Registry& registry_;
     const assets::Catalog& catalog_;
+    const std::vector<PngPath>& paths_;
+    core::OrderedJobs<assets::PngSize>& decoded_;
+    std::size_t next_path_ = 0;
     bool palette_checked_ = false;
 };
-
-// The artwork references of one id: its definition's art, then for a
-// mission each tile's art and destroyed art in tile order.
-std::vector<const content::Art*> references(const content::Registry& registry, const content::ContentId& id) {
-    std::vector<const content::Art*> arts;
-    if (const content::Art* art = registry.art(id)) arts.push_back(art);
-    if (const auto mission = registry.missions.find(id); mission != registry.missions.end()) {
-        for (const content::TileDef& tile : mission->second.tiles) {
-            arts.push_back(&tile.art);
-            if (tile.destroyed) arts.push_back(&*tile.destroyed);
-        }
-    }
-    return arts;
-}
 
 }  // namespace
 
 void validate_artwork(const content::Registry& registry, const assets::Catalog& catalog) {
     registry.validate();
-    ArtworkCheck check(registry, catalog);
-    for (const auto& [id, owner] : registry.owners) {
-        for (const content::Art* art : references(registry, id)) {
-            try {
-                check.art(*art, owner);
-            } catch (core::Error& error) {
-                const std::string inner = error.what();
-                error.context(fmt::format("invalid artwork for {} (owner {}): {}", id, owner, inner));
-                throw;
-            }
+    const std::vector<PngPath> paths = resolve_all(registry);
+    // A path that did not resolve decodes nothing; its failure is reported in
+    // its turn before its result would be taken.
+    core::OrderedJobs<assets::PngSize> decoded(
+        paths.size(), std::min<std::size_t>(max_decoders, std::thread::hardware_concurrency()),
+        [&paths](std::size_t i) {
+            return paths[i].failure ? assets::PngSize{} : assets::checked_png_size(paths[i].file);
+        });
+    ArtworkCheck check(catalog, paths, decoded);
+    for_each_reference(registry, [&](const content::ContentId& id, const std::string& owner, const content::Art& art) {
+        try {
+            check.art(art, owner);
+        } catch (core::Error& error) {
+            const std::string inner = error.what();
+            error.context(fmt::format("invalid artwork for {} (owner {}): {}", id, owner, inner));
+            throw;
         }
-    }
+    });
 }
 
 }  // namespace modding

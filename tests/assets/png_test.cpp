@@ -143,6 +143,44 @@ TEST(PngDecode, DamagedFilesFailWithTheCodecsError) {
     }
 }
 
+// Checking a file without keeping its pixels decodes exactly as far, with
+// exactly the checks, as the full decoding: the same error or the same size
+// for every cut and every damaged byte of a small picture, for the limits,
+// names and missing files.
+TEST_F(PngFiles, CheckingWithoutPixelsAgreesWithFullDecoding) {
+    auto agree = [&](const fs::path& path, const std::string& label) {
+        RgbaImage image;
+        const std::string full = failure_of([&] { image = assets::checked_png(path); });
+        assets::PngSize size;
+        EXPECT_EQ(failure_of([&] { size = assets::checked_png_size(path); }), full) << label;
+        if (full == "ok") {
+            EXPECT_EQ(size.width, image.width) << label;
+            EXPECT_EQ(size.height, image.height) << label;
+        }
+    };
+    PngImage picture = test_support::bilevel_png(13, 6);
+    picture.color_type = 3;
+    picture.plte = {{0, 0, 0}, {255, 255, 255}};
+    picture.trns = {0};
+    const Bytes good = picture.bytes();
+    agree(put("good.png", good), "whole");
+    for (std::size_t size = 0; size < good.size(); ++size) {
+        agree(put("cut.png", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size))),
+              "cut at " + std::to_string(size));
+    }
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const std::uint8_t flip : {0x01, 0x40, 0xFF}) {
+            Bytes damaged = good;
+            damaged[at] ^= flip;
+            agree(put("damaged.png", damaged), "byte " + std::to_string(at) + " ^ " + std::to_string(flip));
+        }
+    }
+    agree(put("over.png", test_support::bilevel_png(4096, 1025).bytes()), "over the pixel limit");
+    agree(put("wide.png", test_support::bilevel_png(4097, 1).bytes()), "over the side limit");
+    agree(put("named.jpg", good), "not named PNG");
+    agree(dir_.path() / "absent.png", "missing");
+}
+
 // Palette: entry 0 black, entry 1 pure red, entry 2 and 3 equally far from
 // mid-grey, entry 250 pure blue (never chosen).
 assets::Palette test_palette() {

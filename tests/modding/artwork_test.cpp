@@ -1,11 +1,15 @@
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "assets/catalog.hpp"
 #include "assets/catalog_names.hpp"
+#include "assets/contained.hpp"
+#include "assets/png.hpp"
 #include "content/registry.hpp"
 #include "modding/artwork.hpp"
 #include "support/failure.hpp"
@@ -35,10 +39,10 @@ protected:
         test_support::write_file(package_.path() / name, test_support::bilevel_png(width, height).bytes());
     }
 
-    // A weapon "{owner}:w" owned by `owner` with this art.
-    void weapon(const content::Art& art, const std::string& owner = "m") {
+    // A weapon "{owner}:{name}" owned by `owner` with this art.
+    void weapon(const content::Art& art, const std::string& owner = "m", const std::string& name = "w") {
         content::WeaponDef weapon;
-        weapon.id = content::ContentId(owner + ":w");
+        weapon.id = content::ContentId(owner + ":" + name);
         weapon.name = "W";
         weapon.damage = 1;
         weapon.cooldown = 1;
@@ -195,6 +199,83 @@ TEST_F(Artwork, RegistryFaultsComeBackUnwrappedAndTheBaseAlonePasses) {
     art.asset = first_picture;
     weapon(art);
     EXPECT_EQ(validate(), "art requires exactly one of asset or png");
+}
+
+// Pictures decode on several threads, and a later picture often fails before
+// an earlier one has finished: the failure reported is still the first in
+// reference order. Weapons w00 .. w11 each name "wNN.png"; a case breaks a
+// few of them.
+TEST_F(Artwork, TheFirstFailingReferenceIsReportedWhateverFinishesFirst) {
+    enum class Fault { None, Slow, Garbage, Missing, Aspect, NoRoot };
+    struct Case {
+        const char* name;
+        std::map<int, Fault> faults;  // by weapon index
+        int first;                    // the weapon whose failure is reported
+        bool palette = true;
+    };
+    const Case cases[] = {
+        {"a slow decoding failure ahead of quick ones", {{2, Fault::Slow}, {3, Fault::Garbage}, {5, Fault::Missing}}, 2},
+        {"a size check ahead of a decoding failure", {{1, Fault::Aspect}, {4, Fault::Slow}, {9, Fault::Garbage}}, 1},
+        {"a decoding failure ahead of an unresolved path", {{0, Fault::Slow}, {1, Fault::Missing}}, 0},
+        {"an unresolved path ahead of decoding failures", {{6, Fault::Missing}, {7, Fault::Slow}, {8, Fault::Garbage}},
+         6},
+        {"a missing root ahead of a decoding failure", {{10, Fault::NoRoot}, {11, Fault::Slow}}, 10},
+        {"the last reference alone", {{11, Fault::Garbage}}, 11},
+        {"no palette: the first picture fails, not a later broken one", {{3, Fault::Slow}}, 0, false},
+        {"no palette: ahead of the first picture's own failure", {{0, Fault::Garbage}}, 0, false},
+        {"no palette: an unresolved path comes before it", {{0, Fault::Missing}, {4, Fault::Slow}}, 0, false},
+        {"no palette: after a missing root", {{0, Fault::NoRoot}, {4, Fault::Slow}}, 0, false},
+    };
+    test_support::GameData without_palette;
+    without_palette.add(first_picture, "A.PIC", test_support::raw_picture(2, 2, {1, 2, 3, 4}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry_ = content::Registry{};
+        registry_.roots["m"] = package_.path();
+        std::string expected;
+        for (int i = 0; i < 12; ++i) {
+            const std::string name = fmt::format("w{:02}.png", i);
+            const auto file = package_.path() / name;
+            const auto found = c.faults.find(i);
+            const Fault fault = found == c.faults.end() ? Fault::None : found->second;
+            std::filesystem::remove(file);
+            if (fault == Fault::Slow) {
+                // Every row decodes before the pixel limit refuses the picture.
+                test_support::write_file(file, test_support::bilevel_png(4096, 1025).bytes());
+            } else if (fault == Fault::Garbage) {
+                test_support::write_file(file, test_support::to_bytes("not a picture"));
+            } else if (fault != Fault::Missing) {
+                png(name, 16, fault == Fault::Aspect ? 12 : 16);
+            }
+            // An owner without a root, whose ids come before all of "m".
+            const std::string owner = fault == Fault::NoRoot ? "a" : "m";
+            content::Art art = strip(16, 16, 1);
+            art.png = name;
+            weapon(art, owner, fmt::format("w{:02}", i));
+
+            if (i != c.first) continue;
+            std::string inner = owner + "/" + name;
+            if (fault == Fault::NoRoot) {
+                inner += ": missing artwork root";
+            } else if (fault == Fault::Missing) {
+                inner += ": missing or unsafe artwork path; restore this file inside its artwork root: " +
+                         failure_of([&] { assets::contained(package_.path(), name); });
+            } else if (!c.palette) {
+                inner = "missing asset " + std::string(assets::names::palette);
+            } else if (fault == Fault::Aspect) {
+                inner += ": artwork canvas aspect differs from logical canvas";
+            } else {
+                inner += ": invalid PNG artwork: " + failure_of([&] { assets::checked_png(file); });
+            }
+            expected = fmt::format("invalid artwork for {}:w{:02} (owner {}): {}: {}", owner, i, owner, inner, inner);
+        }
+        if (c.palette) {
+            EXPECT_EQ(validate(), expected);
+        } else {
+            const assets::Catalog catalog = without_palette.open();
+            EXPECT_EQ(failure_of([&] { validate_artwork(registry_, catalog); }), expected);
+        }
+    }
 }
 
 TEST_F(Artwork, AnUnreadablePaletteFailsTheFirstPng) {
