@@ -7,12 +7,17 @@
 # scripted weapon, and a mission script on every tick. Prints hyperfine's
 # table and the ticks per second of the whole process.
 #
-# Usage: bench/headless_process.sh [RUNS]   (default 10)
+# First, in a hyperfine run of its own, the plain start-up without mods
+# (base:sector_1_wave_1, --ticks 0) against the system's /usr/bin/python3 -c
+# pass and /bin/true, as ratios of their mean times.
+#
+# Usage: bench/headless_process.sh [RUNS] [START_RUNS]   (default 10 and 50)
 # MV_BUILD_DIR names the optimised build folder (default build/release, the
 # one scripts/run uses).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-10}
+start_runs=${2:-50}
 build=${MV_BUILD_DIR:-$root/build/release}
 ticks=10000
 command -v hyperfine >/dev/null || { echo "headless_process.sh: hyperfine is not installed" >&2; exit 2; }
@@ -62,6 +67,18 @@ pack = {
 }
 with open(path, "w") as f:
     json.dump(pack, f)
+EOF
+
+base=("$program" --data "$tmp/data" --profile-root "$tmp/profile" --headless base:sector_1_wave_1)
+hyperfine -N --warmup 3 --runs "$start_runs" --export-json "$tmp/start.json" \
+  -n "start-up, base mission (--ticks 0)" "${base[*]} --ticks 0" \
+  -n "/usr/bin/python3 -c pass" "/usr/bin/python3 -c pass" \
+  -n "/bin/true" "/bin/true"
+python3 - "$tmp/start.json" <<'EOF'
+import json, sys
+start, python, true = (r["mean"] for r in json.load(open(sys.argv[1]))["results"])
+print(f"start-up {start * 1000:.1f} ms = {start / python:.2f}x /usr/bin/python3 -c pass ({python * 1000:.1f} ms), "
+      f"{start / true:.1f}x /bin/true ({true * 1000:.1f} ms)")
 EOF
 
 run=("$program" --data "$tmp/data" --mods "$tmp/mods" --profile-root "$tmp/profile" --enabled busy --headless busy:field)

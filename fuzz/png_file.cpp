@@ -2,7 +2,9 @@
 // a png extension in any case is decoded; a decoded image has its size's
 // pixels, matches the same bytes decoded from memory, and its palette
 // mapping is the plain search's, pixel by pixel. A decoded image encodes
-// and decodes again to itself.
+// and decodes again to itself. Checking the file without keeping pixels
+// gives the same error text, or the decoded image's size; a picture proven
+// plain decodes from memory to the proven size.
 #include <unistd.h>
 
 #include <array>
@@ -10,11 +12,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "check.hpp"
 #include "assets/nearest_colour.hpp"
 #include "assets/png.hpp"
+#include "assets/png_check.hpp"
 #include "assets/sprite.hpp"
 #include "core/error.hpp"
 #include "support/game_data.hpp"
@@ -39,23 +44,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto path = dir.path() / name;
     test_support::write_file(path, bytes);
 
+    // Proven plain pictures are exactly those the codec decodes to that size.
+    const std::optional<assets::PngSize> plain = assets::plainly_valid_png(bytes);
+
+    std::string size_failure;
+    assets::PngSize checked_size;
+    try {
+        checked_size = assets::checked_png_size(path);
+    } catch (const core::Error& error) {
+        size_failure = error.what();
+    }
+
     std::optional<assets::RgbaImage> from_memory;
     try {
         from_memory = assets::decode_png(bytes);
     } catch (const core::Error&) {
     }
+    check(!plain || (from_memory && from_memory->width == plain->width && from_memory->height == plain->height));
     assets::Sprite sprite;
     try {
         sprite = assets::Sprite::png(path, palette);
     } catch (const core::Error& error) {
+        check(size_failure == error.what());
         // Refused by name, or by the codec exactly when the bytes are refused.
         check(!png_named(name) ? std::string_view(error.what()) == "mod artwork must be PNG" : !from_memory);
         return 0;
     }
-    check(png_named(name) && from_memory);
+    check(png_named(name) && from_memory && size_failure.empty());
     const assets::RgbaImage& image = *from_memory;
     check(image == assets::checked_png(path));
     check(image.pixels.size() == std::size_t{image.width} * image.height * 4);
+    check(checked_size.width == image.width && checked_size.height == image.height);
     check(sprite.width == image.width && sprite.height == image.height);
     // Every pixel of a small picture; a sample of a large one.
     const std::size_t step = sprite.pixels.size() <= 65536 ? 1 : 97;

@@ -1,13 +1,17 @@
 #include "assets/png.hpp"
 
 #include <spng.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
+#include "assets/png_check.hpp"
 #include "assets/sprite.hpp"
 #include "core/read_file.hpp"
 #include "core/text.hpp"
@@ -87,32 +91,54 @@ bool has_png_extension(const std::filesystem::path& path) {
 
 // A PNG file ready to decode: a regular file, opened, carrying the PNG
 // extension.
-struct PngFile {
-    File file;
-    Context ctx;
-};
-
-PngFile open_png(const std::filesystem::path& path) {
+File open_png(const std::filesystem::path& path) {
     core::RegularFile regular = core::open_regular(path);
     File file(::fdopen(regular.fd.get(), "rb"));
     if (!file) throw core::Error(core::system_message(errno));
     regular.fd.release();  // the stream closes it now
     if (!has_png_extension(path)) throw core::Error("mod artwork must be PNG");
+    return file;
+}
+
+Context file_context(std::FILE* file) {
     Context ctx = new_context(0);
-    check(spng_set_png_file(ctx.get(), file.get()));
-    return {std::move(file), std::move(ctx)};
+    check(spng_set_png_file(ctx.get(), file));
+    return ctx;
+}
+
+// The whole file when it holds at most png_max_alloc bytes, or nothing. Read
+// beside the stream, which stays at its start.
+std::optional<std::vector<std::uint8_t>> whole_file(std::FILE* file) {
+    const int fd = fileno(file);
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > png_max_alloc) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return std::nullopt;
+        done += static_cast<std::size_t>(got);
+    }
+    return bytes;
 }
 
 }  // namespace
 
 RgbaImage checked_png(const std::filesystem::path& path) {
-    const PngFile png = open_png(path);
-    return decode_image(png.ctx.get());
+    const File file = open_png(path);
+    return decode_image(file_context(file.get()).get());
 }
 
 PngSize checked_png_size(const std::filesystem::path& path) {
-    const PngFile png = open_png(path);
-    return decode(png.ctx.get(), nullptr);
+    const File file = open_png(path);
+    // A plain, sound file is proven without the codec's pixel work; any
+    // other goes to the codec from its first byte, which fails or succeeds
+    // exactly as a full decoding does.
+    if (const auto bytes = whole_file(file.get())) {
+        if (const auto size = plainly_valid_png(*bytes)) return *size;
+    }
+    return decode(file_context(file.get()).get(), nullptr);
 }
 
 RgbaImage decode_png(std::span<const std::uint8_t> bytes) {

@@ -158,27 +158,34 @@ TEST_F(PngFiles, CheckingWithoutPixelsAgreesWithFullDecoding) {
             EXPECT_EQ(size.height, image.height) << label;
         }
     };
-    PngImage picture = test_support::bilevel_png(13, 6);
-    picture.color_type = 3;
-    picture.plte = {{0, 0, 0}, {255, 255, 255}};
-    picture.trns = {0};
-    const Bytes good = picture.bytes();
-    agree(put("good.png", good), "whole");
-    for (std::size_t size = 0; size < good.size(); ++size) {
-        agree(put("cut.png", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size))),
-              "cut at " + std::to_string(size));
-    }
-    for (std::size_t at = 0; at < good.size(); ++at) {
-        for (const std::uint8_t flip : {0x01, 0x40, 0xFF}) {
-            Bytes damaged = good;
-            damaged[at] ^= flip;
-            agree(put("damaged.png", damaged), "byte " + std::to_string(at) + " ^ " + std::to_string(flip));
+    // A plain picture, which is proven without the codec's pixel work, and a
+    // palette picture, which only the codec decodes.
+    PngImage palette = test_support::bilevel_png(13, 6);
+    palette.color_type = 3;
+    palette.plte = {{0, 0, 0}, {255, 255, 255}};
+    palette.trns = {0};
+    PngImage plain{5, 3, 6, 8, false, {}, {}, {}};
+    for (std::uint8_t i = 0; i < 5 * 3 * 4; ++i) plain.data.push_back(static_cast<std::uint8_t>(i * 29));
+    for (const PngImage& picture : {plain, palette}) {
+        const Bytes good = picture.bytes();
+        agree(put("good.png", good), "whole");
+        for (std::size_t size = 0; size < good.size(); ++size) {
+            agree(put("cut.png", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size))),
+                  "cut at " + std::to_string(size));
         }
+        for (std::size_t at = 0; at < good.size(); ++at) {
+            for (const std::uint8_t flip : {0x01, 0x40, 0xFF}) {
+                Bytes damaged = good;
+                damaged[at] ^= flip;
+                agree(put("damaged.png", damaged), "byte " + std::to_string(at) + " ^ " + std::to_string(flip));
+            }
+        }
+        agree(put("named.jpg", good), "not named PNG");
     }
     agree(put("over.png", test_support::bilevel_png(4096, 1025).bytes()), "over the pixel limit");
     agree(put("wide.png", test_support::bilevel_png(4097, 1).bytes()), "over the side limit");
-    agree(put("named.jpg", good), "not named PNG");
     agree(dir_.path() / "absent.png", "missing");
+    agree(dir_.path(), "a directory");
 }
 
 // Palette: entry 0 black, entry 1 pure red, entry 2 and 3 equally far from

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "assets/png.hpp"
+
+namespace assets {
+
+// The size of a PNG that the codec is certain to decode in full, proven
+// without producing a pixel: signature; a valid IHDR within the limits
+// (grey, RGB, grey with alpha or RGBA, not interlaced, at most
+// png_max_pixels); then only IDAT chunks and a final IEND ending the bytes,
+// every chunk checksum right; and a zlib stream that inflates to exactly
+// the image's scanlines, each with a known filter type, and ends on its
+// Adler-32 with the last IDAT byte. Anything else, valid or not, gives
+// nothing: only the codec itself says what is wrong with a file, and it
+// decodes such files as before.
+std::optional<PngSize> plainly_valid_png(std::span<const std::uint8_t> bytes);
+
+// Adler-32 of `bytes` continued from `adler` (1 for a fresh sum).
+std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes);
+
+}  // namespace assets

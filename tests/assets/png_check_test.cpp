@@ -1,0 +1,227 @@
+#include "assets/png_check.hpp"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assets/png.hpp"
+#include "support/writers.hpp"
+#include "test_util.hpp"
+
+namespace {
+
+using test_support::Bytes;
+using test_support::PngImage;
+
+// The definition itself, one byte at a time.
+std::uint32_t textbook_adler(std::uint32_t adler, const Bytes& bytes) {
+    std::uint32_t a = adler & 0xFFFF;
+    std::uint32_t b = adler >> 16;
+    for (const std::uint8_t byte : bytes) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    return b << 16 | a;
+}
+
+TEST(Adler32, MatchesTheDefinitionAtEveryBlockAndVectorBoundary) {
+    EXPECT_EQ(assets::adler32(1, {}), 1u);
+    EXPECT_EQ(assets::adler32(1, test_support::to_bytes("Wikipedia")), 0x11E60398u);
+    Bytes noise(20000);
+    std::uint32_t seed = 7;
+    for (std::uint8_t& byte : noise) {
+        seed = seed * 1103515245 + 12345;
+        byte = static_cast<std::uint8_t>(seed >> 24);
+    }
+    const Bytes full(20000, 0xFF);  // the largest sums
+    for (const Bytes* data : std::array<const Bytes*, 2>{&noise, &full}) {
+        for (const std::size_t size : {1u, 15u, 16u, 17u, 31u, 100u, 5551u, 5552u, 5553u, 11104u, 11121u, 20000u}) {
+            const Bytes part(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(size));
+            for (const std::uint32_t start : {1u, 0xFFF0FFF0u, 0x12345678u % 65521u}) {
+                EXPECT_EQ(assets::adler32(start, part), textbook_adler(start, part)) << size << " from " << start;
+            }
+        }
+    }
+    // Continued sums equal one sum over the whole.
+    const Bytes head(noise.begin(), noise.begin() + 777);
+    const Bytes tail(noise.begin() + 777, noise.end());
+    EXPECT_EQ(assets::adler32(assets::adler32(1, head), tail), textbook_adler(1, noise));
+}
+
+// ---- PNG files written chunk by chunk, for faults an encoder never makes ----
+
+void put_u32(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void put_chunk(Bytes& out, const char* type, const Bytes& data) {
+    put_u32(out, static_cast<std::uint32_t>(data.size()));
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    put_u32(out, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+Bytes zlib_stream(const Bytes& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes out(size);
+    EXPECT_EQ(compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+struct RawPng {
+    std::uint32_t width = 3;
+    std::uint32_t height = 2;
+    std::uint8_t depth = 8;
+    std::uint8_t colour_type = 6;
+    std::uint8_t interlace = 0;
+    std::vector<std::pair<const char*, Bytes>> before_idat;  // ancillary chunks
+    Bytes stream;                                            // zlib stream of the scanlines
+    std::size_t idat_parts = 1;
+    bool iend = true;
+
+    Bytes bytes() const {
+        Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        Bytes ihdr;
+        put_u32(ihdr, width);
+        put_u32(ihdr, height);
+        ihdr.insert(ihdr.end(), {depth, colour_type, 0, 0, interlace});
+        put_chunk(out, "IHDR", ihdr);
+        for (const auto& [type, data] : before_idat) put_chunk(out, type, data);
+        const std::size_t step = (stream.size() + idat_parts - 1) / idat_parts;
+        for (std::size_t at = 0; at < stream.size(); at += step) {
+            const std::size_t end = std::min(stream.size(), at + step);
+            put_chunk(out, "IDAT", Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                         stream.begin() + static_cast<std::ptrdiff_t>(end)));
+        }
+        if (iend) put_chunk(out, "IEND", {});
+        return out;
+    }
+};
+
+// Scanlines of `stride` bytes (filter byte included) with the given filter
+// types, pixel bytes counting up.
+Bytes scanlines(std::size_t stride, const std::vector<std::uint8_t>& filters) {
+    Bytes raw;
+    for (const std::uint8_t filter : filters) {
+        raw.push_back(filter);
+        for (std::size_t i = 1; i < stride; ++i) raw.push_back(static_cast<std::uint8_t>(raw.size() * 7));
+    }
+    return raw;
+}
+
+std::string codec_says(const Bytes& png) {
+    return failure_of([&] { assets::decode_png(png); });
+}
+
+TEST(PlainlyValidPng, ProvesTheEncodersPlainPicturesOfEveryDepth) {
+    struct Case {
+        std::uint8_t colour_type, depth;
+        std::uint32_t bytes_per_row;  // for a width of 5
+    };
+    const Case cases[] = {
+        {0, 1, 1}, {0, 2, 2}, {0, 4, 3}, {0, 8, 5}, {0, 16, 10}, {2, 8, 15}, {2, 16, 30},
+        {4, 8, 10}, {4, 16, 20}, {6, 8, 20}, {6, 16, 40},
+    };
+    for (const Case& c : cases) {
+        PngImage image;
+        image.width = 5;
+        image.height = 4;
+        image.color_type = c.colour_type;
+        image.bit_depth = c.depth;
+        for (std::size_t i = 0; i < std::size_t{c.bytes_per_row} * image.height; ++i) {
+            image.data.push_back(static_cast<std::uint8_t>(i * 37));
+        }
+        const Bytes png = image.bytes();
+        const std::optional<assets::PngSize> size = assets::plainly_valid_png(png);
+        ASSERT_TRUE(size) << int{c.colour_type} << "/" << int{c.depth};
+        EXPECT_EQ(size->width, 5u);
+        EXPECT_EQ(size->height, 4u);
+        EXPECT_EQ(codec_says(png), "ok");
+    }
+    // A large picture, whose stream the encoder spreads over several IDATs.
+    const Bytes large = test_support::bilevel_png(4096, 1024).bytes();
+    const std::optional<assets::PngSize> size = assets::plainly_valid_png(large);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 4096u);
+    EXPECT_EQ(size->height, 1024u);
+}
+
+// What it leaves to the codec: other valid pictures and every fault. It
+// never proves a picture that the codec refuses or sizes otherwise.
+TEST(PlainlyValidPng, LeavesEverythingElseToTheCodec) {
+    const std::size_t stride = 1 + 3 * 4;
+    RawPng good;
+    good.stream = zlib_stream(scanlines(stride, {0, 4}));
+    ASSERT_TRUE(assets::plainly_valid_png(good.bytes()));
+    ASSERT_EQ(codec_says(good.bytes()), "ok");
+
+    auto with = [&](auto change) {
+        RawPng png = good;
+        change(png);
+        return png.bytes();
+    };
+    Bytes wrong_adler = good.stream;
+    wrong_adler.back() ^= 1;
+    Bytes trailing = good.stream;
+    trailing.push_back(0);
+    Bytes needs_dictionary = good.stream;
+    needs_dictionary[1] = static_cast<std::uint8_t>((needs_dictionary[1] & 0xC0) | 0x20);
+    needs_dictionary[1] = static_cast<std::uint8_t>(
+        needs_dictionary[1] | (31 - (needs_dictionary[0] * 256 + needs_dictionary[1]) % 31) % 31);
+    Bytes short_row = scanlines(stride, {0, 0});
+    short_row.pop_back();
+    PngImage interlaced{3, 2, 6, 8, true, Bytes(24, 9), {}, {}};
+
+    struct Case {
+        const char* name;
+        Bytes png;
+        bool proven, codec_accepts;
+    };
+    const Case cases[] = {
+        {"split over IDATs", with([](RawPng& p) { p.idat_parts = 3; }), true, true},
+        {"palette", PngImage{2, 1, 3, 8, false, {0, 1}, {{1, 2, 3}, {4, 5, 6}}, {}}.bytes(), false, true},
+        {"interlaced", interlaced.bytes(), false, true},
+        {"an ancillary chunk", with([](RawPng& p) { p.before_idat.push_back({"gAMA", {0, 0, 0xB1, 0x8F}}); }), false,
+         true},
+        {"no IEND", with([](RawPng& p) { p.iend = false; }), false, true},
+        {"a wrong Adler-32", with([&](RawPng& p) { p.stream = wrong_adler; }), false, false},
+        {"bytes after the stream", with([&](RawPng& p) { p.stream = trailing; }), false, true},
+        {"a scanline too many", with([&](RawPng& p) { p.stream = zlib_stream(scanlines(stride, {0, 0, 0})); }),
+         false, true},
+        {"a preset dictionary", with([&](RawPng& p) { p.stream = needs_dictionary; }), false, false},
+        {"a filter type of 5", with([&](RawPng& p) { p.stream = zlib_stream(scanlines(stride, {0, 5})); }), false,
+         false},
+        {"a scanline short", with([&](RawPng& p) { p.stream = zlib_stream(scanlines(stride, {0})); }), false, false},
+        {"a byte short", with([&](RawPng& p) { p.stream = zlib_stream(short_row); }), false, false},
+        {"a palette without PLTE", with([](RawPng& p) { p.colour_type = 3; }), false, false},
+        {"grey at depth 3", with([](RawPng& p) { p.colour_type = 0; p.depth = 3; }), false, false},
+        {"RGB at depth 4", with([](RawPng& p) { p.colour_type = 2; p.depth = 4; }), false, false},
+        {"width 0", with([](RawPng& p) { p.width = 0; }), false, false},
+        {"wider than the limit", with([](RawPng& p) { p.width = 4097; }), false, false},
+        {"over the pixel limit", with([](RawPng& p) { p.width = 4096; p.height = 1025; }), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(assets::plainly_valid_png(c.png).has_value(), c.proven);
+        EXPECT_EQ(codec_says(c.png) == "ok", c.codec_accepts) << codec_says(c.png);
+    }
+
+    // Every damaged byte and every cut: undecided, as no checksum holds.
+    const Bytes bytes = good.bytes();
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        Bytes damaged = bytes;
+        damaged[at] ^= 0x10;
+        EXPECT_FALSE(assets::plainly_valid_png(damaged)) << "byte " << at;
+        EXPECT_FALSE(assets::plainly_valid_png(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at))))
+            << "cut at " << at;
+    }
+}
+
+}  // namespace
