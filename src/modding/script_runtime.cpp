@@ -92,6 +92,7 @@ void ScriptRuntime::add(std::string_view mod, std::string_view path, std::string
     }
     script.set_source_name(key(mod, path));
     scripts_.insert_or_assign(std::pair(std::string(mod), std::string(path)), std::move(script));
+    last_.reset();
 }
 
 bool ScriptRuntime::has(std::string_view mod, std::string_view path) const {
@@ -136,10 +137,9 @@ void ScriptRuntime::commit() { step_checkpoint_.reset(); }
 
 void ScriptRuntime::call(simulation::World& world, const content::Registry& registry, const simulation::HookCall& call) {
     const std::string_view hook = simulation::hook_name(call.event.hook);
-    const rhai::Script& script = loaded(call.owner, call.script, hook);
-    if (!script.has_function(hook, 3)) return;
-    const std::vector<Command> commands =
-        run(script, call.owner, call.script, hook, context_.build(world, registry, call.event), call.world_rng);
+    const Loaded& script = loaded(call.owner, call.script, hook);
+    if (!script.hooks[static_cast<std::size_t>(call.event.hook)]) return;
+    const std::vector<Command> commands = run(script, hook, context_.build(world, registry, call.event), call.world_rng);
     // A refused command fails the step, which puts the whole world back, so
     // the commands go straight into the world instead of through a copy of
     // it (a copy per call made cascades of spawns quadratic). What they change
@@ -155,37 +155,44 @@ void ScriptRuntime::call(simulation::World& world, const content::Registry& regi
 
 std::vector<Command> ScriptRuntime::invoke(std::string_view mod, std::string_view path, std::string_view hook,
                                            const core::json::Value& event, simulation::LegacyRng world) {
-    const rhai::Script& script = loaded(mod, path, hook);
-    if (!script.has_function(hook, 3)) return {};
-    return run(script, mod, path, hook, rhai::from_json(event), world);
+    const Loaded& script = loaded(mod, path, hook);
+    if (!script.script->has_function(hook, 3)) return {};
+    return run(script, hook, rhai::from_json(event), world);
 }
 
-const rhai::Script& ScriptRuntime::loaded(std::string_view mod, std::string_view path, std::string_view hook) const {
+const ScriptRuntime::Loaded& ScriptRuntime::loaded(std::string_view mod, std::string_view path, std::string_view hook) {
+    if (last_ && last_->mod == mod && last_->path == path) return *last_;
     const auto found = scripts_.find(std::pair(std::string(mod), std::string(path)));
     if (found == scripts_.end()) throw core::Error::format("{}/{}::{}: script is not loaded", mod, path, hook);
-    return found->second;
+    Loaded& script = last_.emplace(Loaded{std::string(mod), std::string(path), &found->second, key(mod, path), {}});
+    for (std::size_t i = 0; i < script.hooks.size(); ++i) {
+        script.hooks[i] = found->second.has_function(simulation::hook_name(static_cast<simulation::Hook>(i)), 3);
+    }
+    return script;
 }
 
-std::vector<Command> ScriptRuntime::run(const rhai::Script& script, std::string_view mod, std::string_view path,
-                                        std::string_view hook, rhai::Value event, simulation::LegacyRng world) {
-    const std::string script_key = key(mod, path);
+std::vector<Command> ScriptRuntime::run(const Loaded& script, std::string_view hook, rhai::Value event,
+                                        simulation::LegacyRng world) {
+    const std::string_view mod = script.mod;
+    const std::string_view path = script.path;
+    const std::string& script_key = script.key;
     const auto stored_generator = generators_.find(script_key);
     simulation::LegacyRng generator = stored_generator != generators_.end() ? stored_generator->second : world;
-    rhai::Array random;
-    random.reserve(random_values);
-    for (std::size_t i = 0; i < random_values; ++i) random.push_back(rhai::Value::integer(generator.next()));
+    if (!random_.is_array()) random_ = rhai::Value::array(rhai::Array(random_values));
+    for (rhai::Value& value : random_.array_mut()) value.set_int(generator.next());
     const auto stored_state = states_.find(script_key);
 
     std::vector<rhai::Value> args;
     args.reserve(3);
     args.push_back(std::move(event));
-    // The script gets a handle on the stored state; its own changes copy it.
+    // The script gets a handle on the stored state and the random values;
+    // its own changes copy them.
     args.push_back(stored_state != states_.end() ? stored_state->second : rhai::Value::map({}));
-    args.push_back(rhai::Value::array(std::move(random)));
+    args.push_back(random_);
 
     rhai::Value returned;
     try {
-        returned = engine_->call_fn(script, hook, std::move(args));
+        returned = engine_->call_fn(*script.script, hook, std::move(args));
     } catch (const core::Error& error) {
         throw core::Error::format("{}/{}::{}: {}", mod, path, hook, error.what());
     }
@@ -205,8 +212,16 @@ std::vector<Command> ScriptRuntime::run(const rhai::Script& script, std::string_
         throw core::Error::format("{}/{}::{}: callback state exceeds 64 KiB", mod, path, hook);
     }
 
-    states_.insert_or_assign(script_key, std::move(answer.state));
-    generators_.insert_or_assign(script_key, generator);
+    if (stored_state != states_.end()) {
+        stored_state->second = std::move(answer.state);
+    } else {
+        states_.emplace(script_key, std::move(answer.state));
+    }
+    if (stored_generator != generators_.end()) {
+        stored_generator->second = generator;
+    } else {
+        generators_.emplace(script_key, generator);
+    }
     return std::move(answer.commands);
 }
 

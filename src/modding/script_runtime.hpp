@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -103,11 +104,22 @@ public:
     const HookContext& context() const { return context_; }
 
 private:
-    // The compiled script of a pair; throws "script is not loaded".
-    const rhai::Script& loaded(std::string_view mod, std::string_view path, std::string_view hook) const;
+    // A compiled script as calls need it: the script, its key and which hooks
+    // it defines.
+    struct Loaded {
+        std::string mod;
+        std::string path;
+        const rhai::Script* script = nullptr;
+        std::string key;
+        std::array<bool, hook_names.size()> hooks{};  // by simulation::Hook
+    };
+
+    // The compiled script of a pair; throws "script is not loaded". Events
+    // come in runs for one script, so the last one found is kept.
+    const Loaded& loaded(std::string_view mod, std::string_view path, std::string_view hook);
     // Calls the script's `hook`, which it has.
-    std::vector<Command> run(const rhai::Script& script, std::string_view mod, std::string_view path,
-                             std::string_view hook, rhai::Value event, simulation::LegacyRng world);
+    std::vector<Command> run(const Loaded& script, std::string_view hook, rhai::Value event,
+                             simulation::LegacyRng world);
 
     std::unique_ptr<rhai::Engine> engine_;
     std::shared_ptr<std::atomic<std::int64_t>> budget_;
@@ -119,6 +131,10 @@ private:
     std::string state_text_;
     std::optional<ScriptCheckpoint> step_checkpoint_;
     HookContext context_;
+    std::optional<Loaded> last_;  // dropped whenever a script is added
+    // The random values of the last call, refilled in place for the next
+    // unless the script kept them.
+    rhai::Value random_;
 };
 
 }  // namespace modding

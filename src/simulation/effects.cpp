@@ -67,6 +67,12 @@ void World::add_visual_effect(const VisualEffect& effect) {
 }
 
 const Enemy* World::find_enemy(EntityId entity) const {
+    // Enemies join the list with ever larger ids and leave it without
+    // reordering it, so it is sorted by id; a list put together otherwise is
+    // walked when the search misses.
+    const auto at = std::lower_bound(enemies.begin(), enemies.end(), entity,
+                                     [](const Enemy& enemy, EntityId id) { return enemy.entity < id; });
+    if (at != enemies.end() && at->entity == entity) return &*at;
     for (const Enemy& enemy : enemies) {
         if (enemy.entity == entity) return &enemy;
     }

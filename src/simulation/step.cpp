@@ -80,8 +80,15 @@ void dispatch(World& world, const content::Registry& registry, Scripts& scripts)
         taken += wave.size();
         if (taken > max_events_per_step) throw core::Error("too many cascading script events in one tick");
         if (!scripted) continue;
+        // Events come in runs from one definition (every enemy of a kind
+        // ticks), so the last owner found is kept for the next event.
+        const HookEvent* last = nullptr;
+        std::optional<Owner> owner;
         for (const HookEvent& event : wave) {
-            const std::optional<Owner> owner = owner_of(event, registry);
+            if (last == nullptr || event.source != last->source || event.hook != last->hook) {
+                owner = owner_of(event, registry);
+                last = &event;
+            }
             if (!owner) continue;
             scripts.call(world, registry, HookCall{owner->name_space, owner->script, event, world.rng});
         }
