@@ -1,8 +1,14 @@
 #include "modding/hook_context.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "content/registry.hpp"
 #include "modding/record_values.hpp"
@@ -38,26 +44,25 @@ HookContext::Form<Record>* find_form(HookContext::List<Record>& list, EntityId e
 // Rewrites the form at `index` to `record`, unless it is that already and
 // `all` is false.
 template <typename Record, typename Update>
-void rewrite(HookContext::List<Record>& list, std::size_t index, const Record& record, bool all, const Update& update) {
+void rewrite(HookContext::List<Record>& list, std::size_t index, const Record& record, bool all, Update&& update) {
     HookContext::Form<Record>& form = list.forms[index];
     if (!all && form.record == record) return;
     rhai::Array& values = array_of(list);
     // The array lets go of the form first, so rewriting it reuses its
     // storage instead of copying it.
     values[index] = rhai::Value();
-    form.record = record;
-    update(form.value, record);
+    update(form, record);
     values[index] = form.value;
 }
 
 // Adds the forms of the records past the list's end.
 template <typename Record, typename Update>
-void append(HookContext::List<Record>& list, const std::vector<Record>& records, const Update& update) {
+void append(HookContext::List<Record>& list, const std::vector<Record>& records, Update&& update) {
     if (!list.array.is_array()) array_of(list);  // an empty list too
     for (std::size_t i = list.forms.size(); i < records.size(); ++i) {
         if (!list.forms.empty() && list.forms.back().record.entity >= records[i].entity) list.ascending = false;
-        HookContext::Form<Record>& form = list.forms.emplace_back(HookContext::Form<Record>{records[i], rhai::Value()});
-        update(form.value, records[i]);
+        HookContext::Form<Record>& form = list.forms.emplace_back(HookContext::Form<Record>{records[i], rhai::Value(), FormSlots{}, std::nullopt});
+        update(form, records[i]);
         array_of(list).push_back(form.value);
     }
 }
@@ -69,7 +74,7 @@ void append(HookContext::List<Record>& list, const std::vector<Record>& records,
 // record out of that order is merely converted again.
 template <typename Record, typename Update, typename Changed>
 void merge(HookContext::List<Record>& list, const std::vector<Record>& records, bool all, const Changed& changed,
-           const Update& update) {
+           Update&& update) {
     list.array = rhai::Value();
     std::vector<HookContext::Form<Record>>& forms = list.spare;
     forms.clear();
@@ -81,11 +86,10 @@ void merge(HookContext::List<Record>& list, const std::vector<Record>& records, 
         if (cursor < old.size() && old[cursor].record.entity == record.entity) {
             HookContext::Form<Record>& form = forms.emplace_back(std::move(old[cursor++]));
             if (!all && (!changed(record.entity) || form.record == record)) continue;
-            form.record = record;
-            update(form.value, record);
+            update(form, record);
         } else {
-            HookContext::Form<Record>& form = forms.emplace_back(HookContext::Form<Record>{record, rhai::Value()});
-            update(form.value, record);
+            HookContext::Form<Record>& form = forms.emplace_back(HookContext::Form<Record>{record, rhai::Value(), FormSlots{}, std::nullopt});
+            update(form, record);
         }
     }
     list.forms.swap(forms);
@@ -99,7 +103,7 @@ void merge(HookContext::List<Record>& list, const std::vector<Record>& records, 
 
 // Brings `list` up to `records` with every form rewritten.
 template <typename Record, typename Update>
-void rewrite_all(HookContext::List<Record>& list, const std::vector<Record>& records, const Update& update) {
+void rewrite_all(HookContext::List<Record>& list, const std::vector<Record>& records, Update&& update) {
     const std::size_t kept = list.forms.size();
     if (records.size() < kept ||
         !std::equal(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(kept), list.forms.begin(),
@@ -116,7 +120,7 @@ void rewrite_all(HookContext::List<Record>& list, const std::vector<Record>& rec
 // records away when `removed`.
 template <typename Record, typename Update>
 void update_list(HookContext::List<Record>& list, const std::vector<Record>& records,
-                 const std::vector<EntityId>& changed, bool removed, const Update& update) {
+                 const std::vector<EntityId>& changed, bool removed, Update&& update) {
     const auto is_changed = [&changed](EntityId entity) {
         return std::binary_search(changed.begin(), changed.end(), entity);
     };
@@ -133,13 +137,59 @@ void update_list(HookContext::List<Record>& list, const std::vector<Record>& rec
     append(list, records, update);
 }
 
+// Brings a form up to `record`: a new form is converted whole, a kept one
+// has the fields that differ from its copy written again.
 template <typename Record>
-void plain_update(rhai::Value& value, const Record& record) {
-    if (value.is_unit()) {
-        value = script_value(record);
+void plain_update(HookContext::Form<Record>& form, const Record& record) {
+    if (form.value.is_unit()) {
+        form.value = script_value(record);
+        form.slots = FormSlots{};
     } else {
-        refill_script_value(value, record);
+        refill_script_value(form.value, form.slots, form.record, record);
     }
+    form.record = record;
+}
+
+// The enemies' update: their form and the "ground" of their definition.
+// Within a tick the registry stays as it is, so an enemy equal to its cached
+// copy keeps its "ground" too; `reset` has every form brought up to date.
+auto enemy_update(const content::Registry& registry) {
+    // Enemies of one kind come in runs: the last definition looked up is kept.
+    return [&registry, kind = static_cast<const content::ContentId*>(nullptr), ground = false](
+               HookContext::Form<simulation::Enemy>& form, const simulation::Enemy& enemy) mutable {
+        if (kind == nullptr || *kind != enemy.definition) {
+            const auto definition = registry.enemies.find(enemy.definition);
+            ground = definition != registry.enemies.end() && definition->second.ground;
+            kind = definition != registry.enemies.end() ? &definition->first : nullptr;
+        }
+        plain_update(form, enemy);
+        // A form converted afresh has no "ground" yet and no slots: it gets the
+        // key before anything points into it.
+        if (form.slots.map != nullptr && form.ground == ground) return;
+        form.value.map_mut().insert_or_assign("ground", rhai::Value::boolean(ground));
+        form.ground = ground;
+    };
+}
+
+rhai::Value script_scalar(const simulation::Payload::Scalar& scalar) {
+    return std::visit(
+        [](auto value) {
+            using T = decltype(value);
+            if constexpr (std::is_same_v<T, bool>) {
+                return rhai::Value::boolean(value);
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                return rhai::Value::integer(value);
+            } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+                // As the JSON number reads: a float beyond the script's integers.
+                if (value <= static_cast<std::uint64_t>(std::numeric_limits<rhai::Int>::max())) {
+                    return rhai::Value::integer(static_cast<rhai::Int>(value));
+                }
+                return rhai::Value::floating(static_cast<rhai::Float>(value));
+            } else {
+                return rhai::Value::string(value);
+            }
+        },
+        scalar);
 }
 
 // The payload as a script map, built from the entries of an inline payload
@@ -150,22 +200,10 @@ rhai::Value script_payload(const simulation::Payload& payload) {
         return json->is_object() ? rhai::from_json(*json) : rhai::Value::map({});
     }
     rhai::Map map;
-    payload.for_each([&map](std::string_view key, const core::json::Value& value) {
-        map.emplace_hint(map.end(), key, rhai::from_json(value));
+    payload.for_each_scalar([&map](std::string_view key, const simulation::Payload::Scalar& value) {
+        map.emplace_hint(map.end(), key, script_scalar(value));
     });
     return rhai::Value::map(std::move(map));
-}
-
-// The enemies' update: their form and the "ground" of their definition.
-// Within a tick the registry stays as it is, so an enemy equal to its cached
-// copy keeps its "ground" too; `reset` has every form rewritten.
-auto enemy_update(const content::Registry& registry) {
-    return [&registry](rhai::Value& value, const simulation::Enemy& enemy) {
-        plain_update(value, enemy);
-        const auto definition = registry.enemies.find(enemy.definition);
-        value.map_mut().insert_or_assign(
-            "ground", rhai::Value::boolean(definition != registry.enemies.end() && definition->second.ground));
-    };
 }
 
 }  // namespace
@@ -195,13 +233,71 @@ void HookContext::apply_changes(const simulation::World& world, const content::R
     update_list(enemies_, world.enemies, changed, removed, enemy_update(registry));
     update_list(projectiles_, world.projectiles, {}, removed, plain_update<simulation::Projectile>);
     update_list(pickups_, world.pickups, {}, removed, plain_update<simulation::Pickup>);
-    if (changes_.player) plain_update(player_, world.player);
+    if (changes_.player) {
+        // The kept event let go of it, so it changes in place.
+        plain_update(player_, world.player);
+    }
     if (!changes_.objectives.empty()) {
         rhai::Map& goals = objectives_.map_mut();
         for (const std::string& key : changes_.objectives) {
             goals.insert_or_assign(key, rhai::Value::integer(world.objectives.at(key)));
         }
     }
+}
+
+void HookContext::point_slots() {
+    rhai::Map& map = event_.map_mut();
+    const auto entry = [&map](std::string_view key) { return &map.find(key)->second; };
+    slots_.payload.clear();
+    for (const std::string& key : slots_.payload_keys) slots_.payload.push_back(entry(key));
+    slots_.difficulty = entry("difficulty");
+    slots_.entities = entry("entities");
+    slots_.actor = entry("actor");
+    slots_.player = entry("player");
+    slots_.objectives = entry("objectives");
+    slots_.projectiles = entry("projectiles");
+    slots_.pickups = entry("pickups");
+    const bool own_tick =
+        std::find(slots_.payload_keys.begin(), slots_.payload_keys.end(), "tick") != slots_.payload_keys.end();
+    slots_.tick = own_tick ? nullptr : entry("tick");
+    slots_.map = event_.heap_identity();
+}
+
+void HookContext::release_event() {
+    if (slots_.map == nullptr) return;
+    // A script that kept the last event has it copied here, and keeps its own.
+    event_.map_mut();
+    if (slots_.map != event_.heap_identity()) point_slots();
+    for (rhai::Value* held :
+         {slots_.entities, slots_.actor, slots_.player, slots_.objectives, slots_.projectiles, slots_.pickups}) {
+        *held = rhai::Value();
+    }
+}
+
+bool HookContext::shape_event(const simulation::HookEvent& event) {
+    std::array<std::string_view, 16> keys{};
+    std::size_t count = 0;
+    const bool scalars = event.payload.for_each_scalar([&](std::string_view key, const simulation::Payload::Scalar&) {
+        if (count < keys.size()) keys[count] = key;
+        ++count;
+    });
+    if (!scalars || count > keys.size()) return false;
+    const std::span<const std::string_view> payload(keys.data(), count);
+    if (slots_.map != nullptr &&
+        std::equal(payload.begin(), payload.end(), slots_.payload_keys.begin(), slots_.payload_keys.end())) {
+        return true;
+    }
+    // A map of the event's keys, every value unit for now.
+    rhai::Map fresh;
+    for (const std::string_view key : payload) fresh.emplace_hint(fresh.end(), key, rhai::Value());
+    for (const std::string_view key :
+         {"difficulty", "entities", "actor", "player", "objectives", "projectiles", "pickups", "tick"}) {
+        fresh.emplace(key, rhai::Value());
+    }
+    event_ = rhai::Value::map(std::move(fresh));
+    slots_.payload_keys.assign(payload.begin(), payload.end());
+    point_slots();
+    return true;
 }
 
 rhai::Value HookContext::build(const simulation::World& world, const content::Registry& registry,
@@ -211,6 +307,7 @@ rhai::Value HookContext::build(const simulation::World& world, const content::Re
         world_ = &world;
         registry_ = &registry;
     }
+    release_event();
     if (all_) {
         refresh_all(world, registry);
     } else {
@@ -219,21 +316,41 @@ rhai::Value HookContext::build(const simulation::World& world, const content::Re
     all_ = false;
     changes_.clear();
 
-    rhai::Value context = script_payload(event.payload);
-    rhai::Map& map = context.map_mut();
-    map.insert_or_assign("difficulty", rhai::from_json(core::json::Value(world.difficulty)));
     rhai::Value actor;
     if (const auto id = simulation::hook_actor(event, registry)) {
         if (const Form<simulation::Enemy>* form = find_form(enemies_, *id)) actor = form->value;
     }
-    map.insert_or_assign("entities", enemies_.array);
-    map.insert_or_assign("actor", std::move(actor));
-    map.insert_or_assign("player", player_);
-    map.insert_or_assign("objectives", objectives_);
-    map.insert_or_assign("projectiles", projectiles_.array);
-    map.insert_or_assign("pickups", pickups_.array);
-    map.try_emplace("tick", rhai::from_json(core::json::Value(world.tick)));
-    return context;
+    const rhai::Value difficulty = rhai::Value::integer(world.difficulty);
+    const rhai::Value tick = script_scalar(world.tick);
+
+    if (!shape_event(event)) {
+        rhai::Value context = script_payload(event.payload);
+        rhai::Map& map = context.map_mut();
+        map.insert_or_assign("difficulty", difficulty);
+        map.insert_or_assign("entities", enemies_.array);
+        map.insert_or_assign("actor", std::move(actor));
+        map.insert_or_assign("player", player_.value);
+        map.insert_or_assign("objectives", objectives_);
+        map.insert_or_assign("projectiles", projectiles_.array);
+        map.insert_or_assign("pickups", pickups_.array);
+        map.try_emplace("tick", tick);
+        return context;
+    }
+    // The payload first: the world's keys replace payload keys of their
+    // names, but for "tick", where the payload's stays.
+    std::size_t at = 0;
+    event.payload.for_each_scalar([this, &at](std::string_view, const simulation::Payload::Scalar& value) {
+        *slots_.payload[at++] = script_scalar(value);
+    });
+    *slots_.difficulty = difficulty;
+    *slots_.entities = enemies_.array;
+    *slots_.actor = std::move(actor);
+    *slots_.player = player_.value;
+    *slots_.objectives = objectives_;
+    *slots_.projectiles = projectiles_.array;
+    *slots_.pickups = pickups_.array;
+    if (slots_.tick != nullptr) *slots_.tick = tick;
+    return event_;
 }
 
 }  // namespace modding

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "modding/record_values.hpp"
 #include "rhai/value.hpp"
 #include "simulation/commands.hpp"
 #include "simulation/records.hpp"
@@ -21,13 +24,15 @@ namespace modding {
 // describes, as script values. The world's records are converted once and the
 // script values shared between events (scripts copy on write), so a tick with
 // many events costs one conversion per changed record, not one per record and
-// event.
+// event; a record that changed has only its changed fields written again.
+// The event's own map is kept too and refilled for the next event with the
+// same payload keys, unless the script kept it.
 //
 // The owner says how the world changed since the last `build`: commands note
 // their changes in `changes()` (the next `build` rewrites the forms of the
 // records noted and adds those appended since), and `reset` at the start of a
-// tick and after a rollback has every form rewritten, the registry's part
-// included. Nothing else may change the world between two builds.
+// tick and after a rollback has every form brought up to date, the registry's
+// part included. Nothing else may change the world between two builds.
 class HookContext {
 public:
     simulation::ContextChanges& changes() { return changes_; }
@@ -43,11 +48,14 @@ public:
     // work of keeping the event up to date.
     std::uint64_t records_examined() const { return examined_; }
 
-    // A converted record and the copy it was converted from.
+    // A converted record, the copy it was converted from, and where its
+    // fields sit.
     template <typename Record>
     struct Form {
         Record record;
         rhai::Value value;
+        FormSlots slots;
+        std::optional<bool> ground;  // an enemy's "ground" as last written
     };
 
     // Cached forms of one list and the script array holding them.
@@ -60,8 +68,33 @@ public:
     };
 
 private:
+    // The entries of the kept event map: its payload's keys (in key order)
+    // and where each key of the event sits.
+    struct EventSlots {
+        const void* map = nullptr;  // the map the pointers point into
+        std::vector<std::string> payload_keys;
+        std::vector<rhai::Value*> payload;
+        rhai::Value* difficulty = nullptr;
+        rhai::Value* entities = nullptr;
+        rhai::Value* actor = nullptr;
+        rhai::Value* player = nullptr;
+        rhai::Value* objectives = nullptr;
+        rhai::Value* projectiles = nullptr;
+        rhai::Value* pickups = nullptr;
+        rhai::Value* tick = nullptr;  // null when the payload has its own
+    };
+
     void refresh_all(const simulation::World& world, const content::Registry& registry);
     void apply_changes(const simulation::World& world, const content::Registry& registry);
+    // Lets go of the records the kept event holds, so that bringing them up
+    // to date changes them in place.
+    void release_event();
+    // Makes the kept event a map of the keys of `event`'s payload and the
+    // world's keys, pointed at by `slots_`, unless it is one already; false
+    // for a payload made from JSON, whose event is built afresh.
+    bool shape_event(const simulation::HookEvent& event);
+    // Points `slots_` at the entries of the kept event's map.
+    void point_slots();
 
     bool all_ = true;
     simulation::ContextChanges changes_;
@@ -71,8 +104,10 @@ private:
     List<simulation::Enemy> enemies_;
     List<simulation::Projectile> projectiles_;
     List<simulation::Pickup> pickups_;
-    rhai::Value player_;
+    Form<simulation::Player> player_;
     rhai::Value objectives_;
+    rhai::Value event_;
+    EventSlots slots_;
 };
 
 }  // namespace modding

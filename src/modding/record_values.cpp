@@ -85,42 +85,76 @@ Value convert(const T& v) {
     }
 }
 
-// Rewrites `slot` to the form of `v` in place where it has the shape of one:
-// a map keeps its nodes and only its values change.
 template <typename T>
-void refill(Value& slot, const T& v);
-
+struct optional_record : std::false_type {};
 template <Record T>
-bool refill_fields(Value& slot, const T& v) {
-    if (!slot.is_map()) return false;
+struct optional_record<std::optional<T>> : std::true_type {};
+
+// Points `slots` at the field entries of `map`, the form of a T; false when
+// the map lacks one of them.
+template <Record T>
+bool find_slots(const rhai::Map& map, FormSlots& slots) {
     const FieldKeys& fields = field_keys<T>();
-    std::array<Value*, 64> slots{};
-    if (fields.keys.size() > slots.size()) return false;
-    rhai::Map& map = slot.map_mut();
-    // One walk along the keys pairs each field with its node; keys that are
+    slots.fields.assign(fields.keys.size(), nullptr);
+    slots.nested.clear();
+    // One walk along the keys pairs each field with its entry; keys that are
     // not fields (an enemy's "ground") are passed over.
-    auto node = map.begin();
+    auto entry = map.begin();
     for (const std::size_t i : fields.sorted) {
         const std::string_view key = fields.keys[i];
-        while (node != map.end() && rhai::KeyLess::less(node->first, key)) ++node;
-        if (node == map.end() || node->first != key) return false;
-        slots[i] = &(node++)->second;
+        while (entry != map.end() && rhai::KeyLess::less(entry->first, key)) ++entry;
+        if (entry == map.end() || entry->first != key) return false;
+        slots.fields[i] = const_cast<Value*>(&entry->second);
+        ++entry;
     }
-    std::size_t i = 0;
-    simulation::fields::visit(v, [&slots, &i](const char*, const auto& field) { refill(*slots[i++], field); });
     return true;
 }
 
-template <typename T>
-void refill(Value& slot, const T& v) {
-    if constexpr (Record<T>) {
-        if (refill_fields(slot, v)) return;
-    } else if constexpr (is_optional<T>::value) {
-        if (v && !slot.is_unit()) return refill(slot, *v);
-    } else if constexpr (std::same_as<T, content::ContentId>) {
-        if (slot.is_string() && slot.as_string() == v.str()) return;
+template <Record T>
+void refill(Value& value, FormSlots& slots, const T& before, const T& now) {
+    if (!value.is_map()) {
+        value = convert(now);
+        slots = FormSlots{};
+        return;
     }
-    slot = convert(v);
+    // Copies a map someone else holds; the slots follow the map.
+    const rhai::Map& map = value.map_mut();
+    if (slots.map != value.heap_identity()) {
+        slots.map = nullptr;
+        if (!find_slots<T>(map, slots)) {
+            value = convert(now);
+            slots = FormSlots{};
+            return;
+        }
+        slots.map = value.heap_identity();
+    }
+    // The fields of `before`, to compare with those of `now` in the same
+    // order: each one is of the type its counterpart has.
+    std::array<const void*, 64> was{};
+    std::size_t count = 0;
+    simulation::fields::visit(before, [&was, &count](const char*, const auto& field) { was[count++] = &field; });
+    std::size_t i = 0;
+    std::size_t nested = 0;
+    simulation::fields::visit(now, [&](const char*, const auto& field) {
+        using F = std::remove_cvref_t<decltype(field)>;
+        const F& old = *static_cast<const F*>(was[i]);
+        Value& slot = *slots.fields[i++];
+        if constexpr (Record<F> || optional_record<F>::value) {
+            if (slots.nested.size() <= nested) slots.nested.resize(nested + 1);
+            FormSlots& inner = slots.nested[nested++];
+            if (old == field) return;
+            if constexpr (Record<F>) {
+                refill(slot, inner, old, field);
+            } else if (old && field) {
+                refill(slot, inner, *old, *field);
+            } else {
+                slot = convert(field);
+                inner = FormSlots{};
+            }
+        } else {
+            if (!(old == field)) slot = convert(field);
+        }
+    });
 }
 
 }  // namespace
@@ -130,9 +164,21 @@ Value script_value(const simulation::Enemy& enemy) { return convert(enemy); }
 Value script_value(const simulation::Projectile& projectile) { return convert(projectile); }
 Value script_value(const simulation::Pickup& pickup) { return convert(pickup); }
 
-void refill_script_value(Value& value, const simulation::Player& player) { refill(value, player); }
-void refill_script_value(Value& value, const simulation::Enemy& enemy) { refill(value, enemy); }
-void refill_script_value(Value& value, const simulation::Projectile& projectile) { refill(value, projectile); }
-void refill_script_value(Value& value, const simulation::Pickup& pickup) { refill(value, pickup); }
+void refill_script_value(Value& value, FormSlots& slots, const simulation::Player& before,
+                         const simulation::Player& now) {
+    refill(value, slots, before, now);
+}
+void refill_script_value(Value& value, FormSlots& slots, const simulation::Enemy& before,
+                         const simulation::Enemy& now) {
+    refill(value, slots, before, now);
+}
+void refill_script_value(Value& value, FormSlots& slots, const simulation::Projectile& before,
+                         const simulation::Projectile& now) {
+    refill(value, slots, before, now);
+}
+void refill_script_value(Value& value, FormSlots& slots, const simulation::Pickup& before,
+                         const simulation::Pickup& now) {
+    refill(value, slots, before, now);
+}
 
 }  // namespace modding

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "rhai/value.hpp"
 #include "simulation/records.hpp"
 
@@ -13,13 +15,27 @@ rhai::Value script_value(const simulation::Enemy& enemy);
 rhai::Value script_value(const simulation::Projectile& projectile);
 rhai::Value script_value(const simulation::Pickup& pickup);
 
-// Rewrites `value`, made by `script_value` from a record of the same type, to
-// the form of the given record. Maps nobody else holds keep their storage, so
-// a record that moved costs no allocation; keys beyond the record's fields
-// stay as they are.
-void refill_script_value(rhai::Value& value, const simulation::Player& player);
-void refill_script_value(rhai::Value& value, const simulation::Enemy& enemy);
-void refill_script_value(rhai::Value& value, const simulation::Projectile& projectile);
-void refill_script_value(rhai::Value& value, const simulation::Pickup& pickup);
+// Where the fields of a record's form sit in its map: found when a form is
+// first updated and used while the form stays in that map, so updating a
+// form costs no key search.
+struct FormSlots {
+    const void* map = nullptr;           // the map the slots point into
+    std::vector<rhai::Value*> fields;    // in the record's declaration order
+    std::vector<FormSlots> nested;       // of the nested records, in the same order
+};
+
+// Rewrites `value`, the form of `before` made by `script_value`, to the form
+// of `now`, writing only the fields that differ. A map that someone else
+// holds too is copied first, so other holders keep what they had; keys
+// beyond the record's fields stay as they are. `slots` belongs to `value`
+// (start with empty slots for a new form).
+void refill_script_value(rhai::Value& value, FormSlots& slots, const simulation::Player& before,
+                         const simulation::Player& now);
+void refill_script_value(rhai::Value& value, FormSlots& slots, const simulation::Enemy& before,
+                         const simulation::Enemy& now);
+void refill_script_value(rhai::Value& value, FormSlots& slots, const simulation::Projectile& before,
+                         const simulation::Projectile& now);
+void refill_script_value(rhai::Value& value, FormSlots& slots, const simulation::Pickup& before,
+                         const simulation::Pickup& now);
 
 }  // namespace modding

@@ -78,6 +78,18 @@ core::json::Value Payload::value_of(const Entry& entry) const {
         entry.value);
 }
 
+Payload::Scalar Payload::scalar_of(const Entry& entry) const {
+    return std::visit(
+        [this](auto value) -> Scalar {
+            if constexpr (std::is_same_v<decltype(value), Text>) {
+                return std::string_view(text_);
+            } else {
+                return value;
+            }
+        },
+        entry.value);
+}
+
 std::optional<core::json::Value> Payload::find(std::string_view key) const {
     if (json_) {
         const core::json::Value* found = json_->find(key);

@@ -80,6 +80,20 @@ public:
         for (std::size_t i = 0; i < order.size; ++i) visit(entries_[order.at[i]].key, value_of(entries_[order.at[i]]));
     }
 
+    // Calls visit(std::string_view key, const Scalar& value) for every inline
+    // entry in key byte order, as `for_each` would see them, and gives true;
+    // gives false without a call for a payload made from JSON.
+    template <typename Visit>
+    bool for_each_scalar(Visit&& visit) const {
+        if (json_) return false;
+        const Order order = key_order();
+        for (std::size_t i = 0; i < order.size; ++i) {
+            const Entry& entry = entries_[order.at[i]];
+            visit(entry.key, scalar_of(entry));
+        }
+        return true;
+    }
+
     // Compares the JSON value.
     friend bool operator==(const Payload& payload, const core::json::Value& json) { return payload.to_json() == json; }
 
@@ -100,6 +114,7 @@ private:
     };
     Order key_order() const;
     core::json::Value value_of(const Entry& entry) const;
+    Scalar scalar_of(const Entry& entry) const;
 
     std::array<Entry, capacity> entries_{};  // the first `size_`, in the order added
     std::uint8_t size_ = 0;

@@ -211,18 +211,29 @@ TEST(RecordValues, RefillingAFormGivesTheNewRecordsFormAndLeavesOtherHoldersAlon
     const auto check = [](auto first, const auto& second) {
         rhai::Value value = script_value(first);
         value.map_mut().insert_or_assign("ground", rhai::Value::boolean(true));
+        FormSlots slots;
         const rhai::Value held = value;  // another holder, such as a script's array
         const Value held_json = rhai::to_json(held);
-        refill_script_value(value, second);
+        refill_script_value(value, slots, first, second);
         Value expected = simulation::to_value(second);
         expected.get_if<core::json::Object>()->insert_or_assign("ground", true);
         EXPECT_EQ(rhai::to_json(value), expected);
         EXPECT_EQ(rhai::to_json(held), held_json);
-        // Back again, now with nobody else holding it.
-        refill_script_value(value, first);
+        // Back again, now with nobody else holding it: in place.
+        const void* map = value.heap_identity();
+        refill_script_value(value, slots, second, first);
         Value original = simulation::to_value(first);
         original.get_if<core::json::Object>()->insert_or_assign("ground", true);
         EXPECT_EQ(rhai::to_json(value), original);
+        EXPECT_EQ(value.heap_identity(), map);
+        // A nested form that another holder shares keeps what it had as well.
+        const rhai::Value inner = value.as_map().find("movement") != value.as_map().end()
+                                      ? value.as_map().find("movement")->second
+                                      : rhai::Value();
+        const Value inner_json = rhai::to_json(inner);
+        refill_script_value(value, slots, first, second);
+        EXPECT_EQ(rhai::to_json(value), expected);
+        EXPECT_EQ(rhai::to_json(inner), inner_json);
     };
     check(before, after);
     check(shot, plain);
