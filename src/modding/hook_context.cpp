@@ -200,8 +200,9 @@ rhai::Value script_payload(const simulation::Payload& payload) {
         return json->is_object() ? rhai::from_json(*json) : rhai::Value::map({});
     }
     rhai::Map map;
-    payload.for_each_scalar([&map](std::string_view key, const simulation::Payload::Scalar& value) {
-        map.emplace_hint(map.end(), key, script_scalar(value));
+    // Of a repeated key the first counts, as in the JSON value.
+    payload.for_each_added([&map](std::string_view key, const simulation::Payload::Scalar& value) {
+        map.emplace(key, script_scalar(value));
     });
     return rhai::Value::map(std::move(map));
 }
@@ -220,6 +221,12 @@ void HookContext::refresh_all(const simulation::World& world, const content::Reg
 }
 
 void HookContext::apply_changes(const simulation::World& world, const content::Registry& registry) {
+    // Most hooks change nothing.
+    if (changes_.enemies.empty() && changes_.objectives.empty() && !changes_.player && !changes_.removed &&
+        world.enemies.size() == enemies_.forms.size() && world.projectiles.size() == projectiles_.forms.size() &&
+        world.pickups.size() == pickups_.forms.size()) {
+        return;
+    }
     std::vector<EntityId>& changed = changes_.enemies;
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
@@ -233,10 +240,7 @@ void HookContext::apply_changes(const simulation::World& world, const content::R
     update_list(enemies_, world.enemies, changed, removed, enemy_update(registry));
     update_list(projectiles_, world.projectiles, {}, removed, plain_update<simulation::Projectile>);
     update_list(pickups_, world.pickups, {}, removed, plain_update<simulation::Pickup>);
-    if (changes_.player) {
-        // The kept event let go of it, so it changes in place.
-        plain_update(player_, world.player);
-    }
+    if (changes_.player) plain_update(player_, world.player);
     if (!changes_.objectives.empty()) {
         rhai::Map& goals = objectives_.map_mut();
         for (const std::string& key : changes_.objectives) {
@@ -249,7 +253,12 @@ void HookContext::point_slots() {
     rhai::Map& map = event_.map_mut();
     const auto entry = [&map](std::string_view key) { return &map.find(key)->second; };
     slots_.payload.clear();
-    for (const std::string& key : slots_.payload_keys) slots_.payload.push_back(entry(key));
+    const auto& keys = slots_.payload_keys;
+    for (auto key = keys.begin(); key != keys.end(); ++key) {
+        // Of a repeated key the first counts: the later ones are not written.
+        const bool repeated = std::find(keys.begin(), key, *key) != key;
+        slots_.payload.push_back(repeated ? nullptr : entry(*key));
+    }
     slots_.difficulty = entry("difficulty");
     slots_.entities = entry("entities");
     slots_.actor = entry("actor");
@@ -274,34 +283,52 @@ void HookContext::release_event() {
     }
 }
 
-bool HookContext::shape_event(const simulation::HookEvent& event) {
-    std::array<std::string_view, 16> keys{};
-    std::size_t count = 0;
-    const bool scalars = event.payload.for_each_scalar([&](std::string_view key, const simulation::Payload::Scalar&) {
-        if (count < keys.size()) keys[count] = key;
-        ++count;
+namespace {
+
+// Inline payloads name their keys with program text, so one key is mostly
+// the very same text.
+bool same_key(std::string_view a, std::string_view b) {
+    return (a.data() == b.data() && a.size() == b.size()) || a == b;
+}
+
+}  // namespace
+
+bool HookContext::fill_payload(const simulation::Payload& payload) {
+    if (slots_.map == nullptr) return false;
+    std::size_t at = 0;
+    bool same = true;
+    const bool scalars = payload.for_each_added([&](std::string_view key, const simulation::Payload::Scalar& value) {
+        if (!same || at == slots_.payload_keys.size() || !same_key(key, slots_.payload_keys[at])) {
+            same = false;
+            return;
+        }
+        if (rhai::Value* slot = slots_.payload[at++]) *slot = script_scalar(value);
     });
-    if (!scalars || count > keys.size()) return false;
-    const std::span<const std::string_view> payload(keys.data(), count);
-    if (slots_.map != nullptr &&
-        std::equal(payload.begin(), payload.end(), slots_.payload_keys.begin(), slots_.payload_keys.end())) {
-        return true;
+    return scalars && same && at == slots_.payload_keys.size();
+}
+
+bool HookContext::shape_event(const simulation::Payload& payload) {
+    std::vector<std::string_view> keys;
+    if (!payload.for_each_added([&keys](std::string_view key, const simulation::Payload::Scalar&) {
+            keys.push_back(key);
+        })) {
+        return false;
     }
     // A map of the event's keys, every value unit for now.
     rhai::Map fresh;
-    for (const std::string_view key : payload) fresh.emplace_hint(fresh.end(), key, rhai::Value());
+    for (const std::string_view key : keys) fresh.emplace(key, rhai::Value());
     for (const std::string_view key :
          {"difficulty", "entities", "actor", "player", "objectives", "projectiles", "pickups", "tick"}) {
         fresh.emplace(key, rhai::Value());
     }
     event_ = rhai::Value::map(std::move(fresh));
-    slots_.payload_keys.assign(payload.begin(), payload.end());
+    slots_.payload_keys = std::move(keys);
     point_slots();
-    return true;
+    return fill_payload(payload);
 }
 
 rhai::Value HookContext::build(const simulation::World& world, const content::Registry& registry,
-                               const simulation::HookEvent& event) {
+                               const simulation::HookEvent& event, std::optional<simulation::EntityId> actor_id) {
     if (world_ != &world || registry_ != &registry) {
         reset();
         world_ = &world;
@@ -317,13 +344,20 @@ rhai::Value HookContext::build(const simulation::World& world, const content::Re
     changes_.clear();
 
     rhai::Value actor;
-    if (const auto id = simulation::hook_actor(event, registry)) {
-        if (const Form<simulation::Enemy>* form = find_form(enemies_, *id)) actor = form->value;
+    if (actor_id) {
+        // Events of one wave mostly come in enemy order: the next form first.
+        auto& forms = enemies_.forms;
+        if (actor_hint_ < forms.size() && forms[actor_hint_].record.entity == *actor_id) {
+            actor = forms[actor_hint_++].value;
+        } else if (const Form<simulation::Enemy>* form = find_form(enemies_, *actor_id)) {
+            actor = form->value;
+            actor_hint_ = static_cast<std::size_t>(form - forms.data()) + 1;
+        }
     }
     const rhai::Value difficulty = rhai::Value::integer(world.difficulty);
     const rhai::Value tick = script_scalar(world.tick);
 
-    if (!shape_event(event)) {
+    if (!fill_payload(event.payload) && !shape_event(event.payload)) {
         rhai::Value context = script_payload(event.payload);
         rhai::Map& map = context.map_mut();
         map.insert_or_assign("difficulty", difficulty);
@@ -336,12 +370,8 @@ rhai::Value HookContext::build(const simulation::World& world, const content::Re
         map.try_emplace("tick", tick);
         return context;
     }
-    // The payload first: the world's keys replace payload keys of their
-    // names, but for "tick", where the payload's stays.
-    std::size_t at = 0;
-    event.payload.for_each_scalar([this, &at](std::string_view, const simulation::Payload::Scalar& value) {
-        *slots_.payload[at++] = script_scalar(value);
-    });
+    // The world's keys replace payload keys of their names, but for "tick",
+    // where the payload's stays.
     *slots_.difficulty = difficulty;
     *slots_.entities = enemies_.array;
     *slots_.actor = std::move(actor);

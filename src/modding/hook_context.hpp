@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modding/record_values.hpp"
@@ -41,8 +42,9 @@ public:
         changes_.clear();
     }
 
+    // The event of `event`, whose actor (`simulation::hook_actor`) is `actor`.
     rhai::Value build(const simulation::World& world, const content::Registry& registry,
-                      const simulation::HookEvent& event);
+                      const simulation::HookEvent& event, std::optional<simulation::EntityId> actor);
 
     // Records compared with their cached copies or converted so far: the
     // work of keeping the event up to date.
@@ -72,8 +74,8 @@ private:
     // and where each key of the event sits.
     struct EventSlots {
         const void* map = nullptr;  // the map the pointers point into
-        std::vector<std::string> payload_keys;
-        std::vector<rhai::Value*> payload;
+        std::vector<std::string_view> payload_keys;  // as added; inline payloads' keys are program text
+        std::vector<rhai::Value*> payload;           // null for a repeated key
         rhai::Value* difficulty = nullptr;
         rhai::Value* entities = nullptr;
         rhai::Value* actor = nullptr;
@@ -89,10 +91,13 @@ private:
     // Lets go of the records the kept event holds, so that bringing them up
     // to date changes them in place.
     void release_event();
-    // Makes the kept event a map of the keys of `event`'s payload and the
-    // world's keys, pointed at by `slots_`, unless it is one already; false
+    // Writes the payload's entries into the kept event; false when the event
+    // has other keys than the payload (or none kept), or the payload is JSON.
+    bool fill_payload(const simulation::Payload& payload);
+    // Makes the kept event a map of the keys of an inline payload and the
+    // world's keys, pointed at by `slots_`, and fills in the payload; false
     // for a payload made from JSON, whose event is built afresh.
-    bool shape_event(const simulation::HookEvent& event);
+    bool shape_event(const simulation::Payload& payload);
     // Points `slots_` at the entries of the kept event's map.
     void point_slots();
 
@@ -108,6 +113,7 @@ private:
     rhai::Value objectives_;
     rhai::Value event_;
     EventSlots slots_;
+    std::size_t actor_hint_ = 0;  // where the next actor's form is likely to be
 };
 
 }  // namespace modding

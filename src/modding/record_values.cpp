@@ -92,9 +92,13 @@ struct optional_record<std::optional<T>> : std::true_type {};
 
 // Points `slots` at the field entries of `map`, the form of a T; false when
 // the map lacks one of them.
+// The most fields a record may have to be refilled in place.
+constexpr std::size_t max_fields = 64;
+
 template <Record T>
-bool find_slots(const rhai::Map& map, FormSlots& slots) {
+bool find_slots(rhai::Map& map, FormSlots& slots) {
     const FieldKeys& fields = field_keys<T>();
+    if (fields.keys.size() > max_fields) return false;
     slots.fields.assign(fields.keys.size(), nullptr);
     slots.nested.clear();
     // One walk along the keys pairs each field with its entry; keys that are
@@ -104,7 +108,7 @@ bool find_slots(const rhai::Map& map, FormSlots& slots) {
         const std::string_view key = fields.keys[i];
         while (entry != map.end() && rhai::KeyLess::less(entry->first, key)) ++entry;
         if (entry == map.end() || entry->first != key) return false;
-        slots.fields[i] = const_cast<Value*>(&entry->second);
+        slots.fields[i] = &entry->second;
         ++entry;
     }
     return true;
@@ -118,7 +122,7 @@ void refill(Value& value, FormSlots& slots, const T& before, const T& now) {
         return;
     }
     // Copies a map someone else holds; the slots follow the map.
-    const rhai::Map& map = value.map_mut();
+    rhai::Map& map = value.map_mut();
     if (slots.map != value.heap_identity()) {
         slots.map = nullptr;
         if (!find_slots<T>(map, slots)) {
@@ -130,7 +134,7 @@ void refill(Value& value, FormSlots& slots, const T& before, const T& now) {
     }
     // The fields of `before`, to compare with those of `now` in the same
     // order: each one is of the type its counterpart has.
-    std::array<const void*, 64> was{};
+    std::array<const void*, max_fields> was;  // the first `count` are set
     std::size_t count = 0;
     simulation::fields::visit(before, [&was, &count](const char*, const auto& field) { was[count++] = &field; });
     std::size_t i = 0;

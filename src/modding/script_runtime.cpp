@@ -1,6 +1,7 @@
 #include "modding/script_runtime.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -42,6 +43,38 @@ Answer read_answer(const rhai::Value& value) {
         }
     }
     return answer;
+}
+
+// At least the length of `value`'s compact JSON text, found without writing
+// it: every byte of a text may take six, a number at most 32. Unusual values
+// give the most, and the writer measures them.
+std::size_t text_bound(const rhai::Value& value, int depth = 0) {
+    constexpr std::size_t unknown = std::numeric_limits<std::size_t>::max();
+    constexpr int deepest = 64;
+    const auto quoted = [](std::size_t bytes) { return 2 + 6 * bytes; };
+    const auto add = [](std::size_t a, std::size_t b) { return a > unknown - b ? unknown : a + b; };
+    if (depth > deepest) return unknown;
+    switch (value.type()) {
+    case rhai::Type::Unit:
+    case rhai::Type::Bool: return 5;
+    case rhai::Type::Int:
+    case rhai::Type::Float: return 32;
+    case rhai::Type::String: return quoted(value.as_string().size());
+    case rhai::Type::Array: {
+        std::size_t total = 2;
+        for (const rhai::Value& item : value.as_array()) total = add(total, add(1, text_bound(item, depth + 1)));
+        return total;
+    }
+    case rhai::Type::Map: {
+        std::size_t total = 2;
+        // The order of the entries does not change the length.
+        for (const rhai::MapEntry& entry : value.as_map().entries()) {
+            total = add(total, add(quoted(entry.first.size()) + 2, text_bound(entry.second, depth + 1)));
+        }
+        return total;
+    }
+    default: return unknown;
+    }
 }
 
 }  // namespace
@@ -112,6 +145,7 @@ ScriptCheckpoint ScriptRuntime::checkpoints() const { return ScriptCheckpoint{st
 void ScriptRuntime::restore(ScriptCheckpoint checkpoint) {
     states_ = std::move(checkpoint.states);
     generators_ = std::move(checkpoint.generators);
+    last_.reset();
 }
 
 ScriptStates ScriptRuntime::states() const {
@@ -124,6 +158,7 @@ void ScriptRuntime::set_states(const ScriptStates& states) {
     HeldStates held;
     for (const auto& [key, state] : states) held.emplace_hint(held.end(), key, rhai::from_json(state));
     states_ = std::move(held);
+    last_.reset();
 }
 
 void ScriptRuntime::checkpoint() { step_checkpoint_ = checkpoints(); }
@@ -137,9 +172,9 @@ void ScriptRuntime::commit() { step_checkpoint_.reset(); }
 
 void ScriptRuntime::call(simulation::World& world, const content::Registry& registry, const simulation::HookCall& call) {
     const std::string_view hook = simulation::hook_name(call.event.hook);
-    const Loaded& script = loaded(call.owner, call.script, hook);
+    Loaded& script = loaded(call.owner, call.script, hook);
     if (!script.hooks[static_cast<std::size_t>(call.event.hook)]) return;
-    const std::vector<Command> commands = run(script, hook, context_.build(world, registry, call.event), call.world_rng);
+    const std::vector<Command> commands = run(script, hook, context_.build(world, registry, call.event, call.actor), call.world_rng);
     // A refused command fails the step, which puts the whole world back, so
     // the commands go straight into the world instead of through a copy of
     // it (a copy per call made cascades of spawns quadratic). What they change
@@ -155,12 +190,12 @@ void ScriptRuntime::call(simulation::World& world, const content::Registry& regi
 
 std::vector<Command> ScriptRuntime::invoke(std::string_view mod, std::string_view path, std::string_view hook,
                                            const core::json::Value& event, simulation::LegacyRng world) {
-    const Loaded& script = loaded(mod, path, hook);
+    Loaded& script = loaded(mod, path, hook);
     if (!script.script->has_function(hook, 3)) return {};
     return run(script, hook, rhai::from_json(event), world);
 }
 
-const ScriptRuntime::Loaded& ScriptRuntime::loaded(std::string_view mod, std::string_view path, std::string_view hook) {
+ScriptRuntime::Loaded& ScriptRuntime::loaded(std::string_view mod, std::string_view path, std::string_view hook) {
     if (last_ && last_->mod == mod && last_->path == path) return *last_;
     const auto found = scripts_.find(std::pair(std::string(mod), std::string(path)));
     if (found == scripts_.end()) throw core::Error::format("{}/{}::{}: script is not loaded", mod, path, hook);
@@ -171,23 +206,28 @@ const ScriptRuntime::Loaded& ScriptRuntime::loaded(std::string_view mod, std::st
     return script;
 }
 
-std::vector<Command> ScriptRuntime::run(const Loaded& script, std::string_view hook, rhai::Value event,
+std::vector<Command> ScriptRuntime::run(Loaded& script, std::string_view hook, rhai::Value event,
                                         simulation::LegacyRng world) {
     const std::string_view mod = script.mod;
     const std::string_view path = script.path;
-    const std::string& script_key = script.key;
-    const auto stored_generator = generators_.find(script_key);
-    simulation::LegacyRng generator = stored_generator != generators_.end() ? stored_generator->second : world;
+    if (script.generator == nullptr) {
+        const auto stored = generators_.find(script.key);
+        if (stored != generators_.end()) script.generator = &stored->second;
+    }
+    if (script.state == nullptr) {
+        const auto stored = states_.find(script.key);
+        if (stored != states_.end()) script.state = &stored->second;
+    }
+    simulation::LegacyRng generator = script.generator != nullptr ? *script.generator : world;
     if (!random_.is_array()) random_ = rhai::Value::array(rhai::Array(random_values));
     for (rhai::Value& value : random_.array_mut()) value.set_int(generator.next());
-    const auto stored_state = states_.find(script_key);
 
     std::vector<rhai::Value> args;
     args.reserve(3);
     args.push_back(std::move(event));
     // The script gets a handle on the stored state and the random values;
     // its own changes copy them.
-    args.push_back(stored_state != states_.end() ? stored_state->second : rhai::Value::map({}));
+    args.push_back(script.state != nullptr ? *script.state : rhai::Value::map({}));
     args.push_back(random_);
 
     rhai::Value returned;
@@ -205,22 +245,26 @@ std::vector<Command> ScriptRuntime::run(const Loaded& script, std::string_view h
     if (answer.commands.size() > max_commands) {
         throw core::Error::format("{}/{}::{}: callback emitted too many commands", mod, path, hook);
     }
-    state_text_.clear();
-    core::json::Writer text(state_text_);
-    rhai::write_json(answer.state, text);
-    if (state_text_.size() > max_state_bytes) {
-        throw core::Error::format("{}/{}::{}: callback state exceeds 64 KiB", mod, path, hook);
+    // Most states are far below the limit; only a state that may be near it
+    // is written out to be measured.
+    if (text_bound(answer.state) > max_state_bytes) {
+        state_text_.clear();
+        core::json::Writer text(state_text_);
+        rhai::write_json(answer.state, text);
+        if (state_text_.size() > max_state_bytes) {
+            throw core::Error::format("{}/{}::{}: callback state exceeds 64 KiB", mod, path, hook);
+        }
     }
 
-    if (stored_state != states_.end()) {
-        stored_state->second = std::move(answer.state);
+    if (script.state != nullptr) {
+        *script.state = std::move(answer.state);
     } else {
-        states_.emplace(script_key, std::move(answer.state));
+        script.state = &states_.emplace(script.key, std::move(answer.state)).first->second;
     }
-    if (stored_generator != generators_.end()) {
-        stored_generator->second = generator;
+    if (script.generator != nullptr) {
+        *script.generator = generator;
     } else {
-        generators_.emplace(script_key, generator);
+        script.generator = &generators_.emplace(script.key, generator).first->second;
     }
     return std::move(answer.commands);
 }

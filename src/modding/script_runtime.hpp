@@ -95,7 +95,10 @@ public:
     ScriptStates states() const;
     const ScriptGenerators& generators() const { return generators_; }
     void set_states(const ScriptStates& states);
-    void set_generators(ScriptGenerators generators) { generators_ = std::move(generators); }
+    void set_generators(ScriptGenerators generators) {
+        generators_ = std::move(generators);
+        last_.reset();
+    }
 
     // The script key of a pair.
     static std::string key(std::string_view mod, std::string_view path);
@@ -104,22 +107,23 @@ public:
     const HookContext& context() const { return context_; }
 
 private:
-    // A compiled script as calls need it: the script, its key and which hooks
-    // it defines.
+    // A compiled script as calls need it: the script, its key, which hooks it
+    // defines, and its stored state and generator once it has them.
     struct Loaded {
         std::string mod;
         std::string path;
         const rhai::Script* script = nullptr;
         std::string key;
         std::array<bool, hook_names.size()> hooks{};  // by simulation::Hook
+        rhai::Value* state = nullptr;
+        simulation::LegacyRng* generator = nullptr;
     };
 
     // The compiled script of a pair; throws "script is not loaded". Events
     // come in runs for one script, so the last one found is kept.
-    const Loaded& loaded(std::string_view mod, std::string_view path, std::string_view hook);
+    Loaded& loaded(std::string_view mod, std::string_view path, std::string_view hook);
     // Calls the script's `hook`, which it has.
-    std::vector<Command> run(const Loaded& script, std::string_view hook, rhai::Value event,
-                             simulation::LegacyRng world);
+    std::vector<Command> run(Loaded& script, std::string_view hook, rhai::Value event, simulation::LegacyRng world);
 
     std::unique_ptr<rhai::Engine> engine_;
     std::shared_ptr<std::atomic<std::int64_t>> budget_;
@@ -131,7 +135,7 @@ private:
     std::string state_text_;
     std::optional<ScriptCheckpoint> step_checkpoint_;
     HookContext context_;
-    std::optional<Loaded> last_;  // dropped whenever a script is added
+    std::optional<Loaded> last_;  // dropped whenever a script is added or the states are replaced
     // The random values of the last call, refilled in place for the next
     // unless the script kept them.
     rhai::Value random_;

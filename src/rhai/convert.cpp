@@ -87,9 +87,12 @@ bool reads_back_as_itself(const Value& value, int depth) {
     case Type::String: return true;
     case Type::Float: return std::isfinite(value.as_float());
     case Type::Array: return std::all_of(value.as_array().begin(), value.as_array().end(), item_reads_back);
-    case Type::Map:
-        return std::all_of(value.as_map().begin(), value.as_map().end(),
+    case Type::Map: {
+        // In any order: walking in key order would sort the keys first.
+        const auto entries = value.as_map().entries();
+        return std::all_of(entries.begin(), entries.end(),
                            [&](const auto& entry) { return item_reads_back(entry.second); });
+    }
     default: return false;
     }
 }

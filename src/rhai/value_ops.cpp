@@ -1,9 +1,11 @@
 #include "rhai/value_ops.hpp"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "rhai/error.hpp"
 #include "rhai/limits.hpp"
@@ -220,7 +222,7 @@ namespace {
 
 // One container being measured: its own counts, then its children in turn.
 struct SizeFrame {
-    const Value* node;
+    const Value* node = nullptr;
     std::size_t index = 0;  // the next element or entry (maps in no particular order)
     DataSize total;
 };
@@ -251,6 +253,32 @@ bool direct_size(const Value& v, DataSize& out) {
     }
 }
 
+// The walk's stack: its first frames in place, since most walks are shallow
+// and a walk runs for every new container; deeper ones spill to the heap.
+class SizeStack {
+public:
+    bool empty() const { return size_ == 0; }
+    SizeFrame& back() { return size_ <= kInPlace ? in_place_[size_ - 1] : spilled_.back(); }
+    void push_back(const SizeFrame& frame) {
+        if (size_ < kInPlace) {
+            in_place_[size_] = frame;
+        } else {
+            spilled_.push_back(frame);
+        }
+        ++size_;
+    }
+    void pop_back() {
+        if (size_ > kInPlace) spilled_.pop_back();
+        --size_;
+    }
+
+private:
+    static constexpr std::size_t kInPlace = 8;
+    std::array<SizeFrame, kInPlace> in_place_{};
+    std::vector<SizeFrame> spilled_;
+    std::size_t size_ = 0;
+};
+
 }  // namespace
 
 // Post-order over the containers whose remembered sizes are stale, with an
@@ -258,7 +286,7 @@ bool direct_size(const Value& v, DataSize& out) {
 DataSize data_size(const Value& value) {
     DataSize result;
     if (direct_size(value, result)) return result;
-    std::vector<SizeFrame> stack;
+    SizeStack stack;
     auto open = [&stack](const Value* node) {
         SizeFrame frame;
         frame.node = node;

@@ -81,16 +81,13 @@ public:
     }
 
     // Calls visit(std::string_view key, const Scalar& value) for every inline
-    // entry in key byte order, as `for_each` would see them, and gives true;
-    // gives false without a call for a payload made from JSON.
+    // entry in the order added, a repeated key included (the JSON value keeps
+    // the first of them), and gives true; gives false without a call for a
+    // payload made from JSON. Cheaper than `for_each`, which sorts the keys.
     template <typename Visit>
-    bool for_each_scalar(Visit&& visit) const {
+    bool for_each_added(Visit&& visit) const {
         if (json_) return false;
-        const Order order = key_order();
-        for (std::size_t i = 0; i < order.size; ++i) {
-            const Entry& entry = entries_[order.at[i]];
-            visit(entry.key, scalar_of(entry));
-        }
+        for (std::size_t i = 0; i < size_; ++i) visit(entries_[i].key, scalar_of(entries_[i]));
         return true;
     }
 

@@ -84,13 +84,16 @@ void dispatch(World& world, const content::Registry& registry, Scripts& scripts)
         // ticks), so the last owner found is kept for the next event.
         const HookEvent* last = nullptr;
         std::optional<Owner> owner;
+        bool mission_source = false;
         for (const HookEvent& event : wave) {
             if (last == nullptr || event.source != last->source || event.hook != last->hook) {
                 owner = owner_of(event, registry);
+                mission_source = registry.missions.contains(event.source);
                 last = &event;
             }
             if (!owner) continue;
-            scripts.call(world, registry, HookCall{owner->name_space, owner->script, event, world.rng});
+            scripts.call(world, registry,
+                         HookCall{owner->name_space, owner->script, event, world.rng, hook_actor(event, mission_source)});
         }
     }
     // The queue keeps its storage for the next tick's events.
@@ -107,7 +110,11 @@ core::Error refused_command(const HookCall& call, const core::Error& error) {
 }
 
 std::optional<EntityId> hook_actor(const HookEvent& event, const content::Registry& registry) {
-    if (registry.missions.contains(event.source)) return std::nullopt;
+    return hook_actor(event, registry.missions.contains(event.source));
+}
+
+std::optional<EntityId> hook_actor(const HookEvent& event, bool mission_source) {
+    if (mission_source) return std::nullopt;
     const std::optional<core::json::Value> entity = event.payload.find("entity");
     if (!entity) return std::nullopt;
     const auto id = entity->as_u64();

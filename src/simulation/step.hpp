@@ -31,11 +31,14 @@ struct HookCall {
     std::string_view script;  // the source definition's script path
     const HookEvent& event;   // as queued
     LegacyRng world_rng;      // the world's generator, by value: the call never advances it
+    std::optional<EntityId> actor;  // hook_actor of the event
 };
 
 // The enemy an event is about: its payload's "entity" when that is an id other
 // than the player's, except for a mission's events, which have none.
 std::optional<EntityId> hook_actor(const HookEvent& event, const content::Registry& registry);
+// The same for an event whose source is known to be a mission or not.
+std::optional<EntityId> hook_actor(const HookEvent& event, bool mission_source);
 
 class Scripts {
 public:

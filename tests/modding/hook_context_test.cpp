@@ -117,6 +117,31 @@ TEST(HookContext, EveryCallSeesTheWorldAsItStandsAndNoOtherScriptsChanges) {
     EXPECT_GT(scripts.seen[Hook::OnHit], 5);
 }
 
+// The event map is kept and refilled from one event to the next: payloads of
+// one set of keys, of another, with a repeated key (the first counts), with
+// keys the world's replace or keep, and made from JSON all read as built afresh.
+TEST(HookContext, EventsOfEveryPayloadShapeReadAsBuiltAfresh) {
+    const content::Registry registry = scripted_registry();
+    World world = World::create(tick_test::content_mission, tick_test::pilot(), registry);
+    Checked scripts;
+    for (int tick = 0; tick < 3; ++tick) world.step({}, registry, scripts);
+    ASSERT_FALSE(world.enemies.empty());
+    const std::uint64_t entity = world.enemies[0].entity;
+    const content::ContentId drone = id("test:drone");
+    using simulation::Hook;
+    world.queue(drone, {{"entity", entity}, {"x", std::int64_t{1}}}, Hook::OnHit);
+    world.queue(drone, {{"entity", entity}, {"x", std::int64_t{2}}}, Hook::OnHit);
+    world.queue(drone, {{"x", std::int64_t{3}}, {"entity", entity}, {"x", std::int64_t{4}}}, Hook::OnHit);
+    world.queue(drone, {{"tick", std::uint64_t{99}}, {"difficulty", std::int64_t{7}}, {"actor", true}}, Hook::OnHit);
+    world.queue(drone, tick_test::object({{"entity", Value(entity)}, {"y", Value("text")}}), Hook::OnHit);
+    world.queue(drone, {{"entity", entity}, {"x", std::int64_t{5}}}, Hook::OnHit);
+    world.queue(drone, {{"entity", entity}, {"kind", std::string_view("test:tank")}}, Hook::OnHit);
+    const int calls = scripts.calls;
+    world.step({}, registry, scripts);
+    EXPECT_GE(scripts.calls - calls, 7);
+    EXPECT_GE(scripts.seen[Hook::OnHit], 7);
+}
+
 TEST(HookContext, ARolledBackTickLeavesNoStaleRecords) {
     const content::Registry registry = scripted_registry();
     World world = World::create(tick_test::content_mission, tick_test::pilot(), registry);
