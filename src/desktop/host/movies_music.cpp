@@ -1,12 +1,11 @@
 #include "assets/catalog_names.hpp"
 #include "desktop/host/host.hpp"
+#include "hd/disk_cache.hpp"
+#include "hd/manifest.hpp"
 
 namespace desktop {
 
 namespace {
-
-constexpr std::string_view hd_folder = "hd";
-constexpr std::string_view hd_cache_folder = "hd-art-v1";
 
 void play_score(Host& host, audio::MusScore score, bool looping, bool fade_in) {
     if (!host.audio) return;
@@ -179,7 +178,8 @@ void Host::play_ui_sound(std::string_view name) {
 
 void Host::ensure_hd() {
     if (!config.hd_mode || hd_loaded) return;
-    hd = hd::HdAssets::load_lazy(catalog.root() / hd_folder, catalog, paths.cache / hd_cache_folder);
+    hd = hd::HdAssets::load_lazy(catalog.root() / hd::pack_folder_name, catalog,
+                                 paths.cache / hd::disk_cache_folder_name);
     hd_loaded = true;
 }
 

@@ -10,8 +10,6 @@ namespace desktop {
 
 namespace {
 
-constexpr std::string_view hd_folder = "hd";
-constexpr std::string_view hd_cache_folder = "hd-art-v1";
 constexpr std::string_view sprite_cache_folder = "sprites";
 constexpr std::uint32_t default_capture_seconds = 15;
 
@@ -104,11 +102,7 @@ Host Host::create(StartArguments arguments) {
     host.active_mods.scripts.set_states(host.pilot.script_state);
     host.active_mods.scripts.set_generators(host.pilot.script_rng);
 
-    if (host.config.hd_mode) {
-        host.hd = hd::HdAssets::load_lazy(host.catalog.root() / hd_folder, host.catalog,
-                                          host.paths.cache / hd_cache_folder);
-    }
-    host.hd_loaded = host.config.hd_mode;
+    host.ensure_hd();
 
     host.palette = host.catalog.palette();
     host.darken_9 = shade_map(host.palette, -9);
