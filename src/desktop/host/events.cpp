@@ -131,7 +131,8 @@ void mouse_down(Host& host, const MouseButtonEvent& click, FrameRequests& reques
     std::optional<MenuPoint> point;
     attempt(host, [&] { point = menu_point(host, width, height, click.x, click.y); });
     if (!point) return;
-    const auto [x, y] = *point;
+    // Named copies, not a structured binding: clang (the fuzz build) cannot capture a binding in a lambda.
+    const std::int32_t x = point->x, y = point->y;
     if (host.screen == Screen::Mods && x >= 20 && x < 300 && y >= 158 && y < 178) {
         attempt(host, [&] { host.open_diagnostics(); });
     } else if (host.screen == Screen::Shop && x >= 164 && x < 302 && y >= 43 && y < 169) {
