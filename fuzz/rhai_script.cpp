@@ -2,9 +2,13 @@
 // JSON, with the sandbox's limits; every function the script defines is
 // called too. Each run stops at the game's operation limit, and all runs
 // draw on one tick's allowance, as a tick's hooks do, so a unit costs at
-// most what a tick of scripts may. The timeout is a few times the slowest
-// units of the seeds and corpus.
-// fuzz-options: -max_len=8192 -timeout=5
+// most what a tick of scripts may. Such a tick of plain operations takes
+// 0.2 s in this build, yet a fuzzer niced on a busy machine has stalled for
+// 10 s on a unit of 4 ms: the timeout allows for that. Units that spend their
+// allowance in functions walking values of the largest sizes (sorting 4096
+// strings, say) take minutes here and seconds in a release build; they time
+// out, since the allowance charges such a call one operation.
+// fuzz-options: -max_len=8192 -timeout=60
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,12 @@
 // answers go through result and command reading and command application,
 // and a refusal must roll the tick back cleanly. The slowest units, cascades
 // of spawns up to the enemy limit and events that each carry a large state,
-// take a few seconds; the timeout is a few times that.
-// fuzz-options: -max_len=8192 -timeout=20
+// take up to 7 s on a busy machine (0.1 s in a release build), and a fuzzer
+// niced there has stalled for 10 s on units of milliseconds; the timeout
+// allows for both several times over. Script bodies that spend the allowance
+// in functions walking values of the largest sizes time out, as in the
+// script target.
+// fuzz-options: -max_len=8192 -timeout=90
 #include <cstddef>
 #include <cstdint>
 #include <string>
