@@ -1,5 +1,6 @@
 #include <iterator>
 
+#include "core/wrapping.hpp"
 #include "rhai/code.hpp"
 #include "rhai/interp.hpp"
 #include "rhai/text.hpp"
@@ -11,7 +12,9 @@ namespace {
 
 // The loop state registers (see kLoopStateSize).
 enum LoopSlot : std::size_t { kIterable, kKind, kCursor, kLast, kCounter };
-enum LoopKind : Int { kIntRange, kArrayItems, kStringChars, kBlobBytes, kIteratorItems };
+// Integer steps hold the step in place of the iterable; a loop whose next
+// step would overflow is done.
+enum LoopKind : Int { kIntRange, kArrayItems, kStringChars, kBlobBytes, kIteratorItems, kSteps, kStepsInclusive, kDone };
 
 // Integers from `from` up to `to`: `state[kIterable]` says whether one is left.
 void count_up(Value* state, Int from, Int to, bool inclusive) {
@@ -21,6 +24,23 @@ void count_up(Value* state, Int from, Int to, bool inclusive) {
     state[kCursor] = Value::integer(from);
     state[kLast] = Value::integer(empty || inclusive ? to : to - 1);
     state[kCounter] = Value::integer(0);
+}
+
+// The next of integer steps into `out`, if there is one; the cursor moves on.
+[[gnu::always_inline]] inline bool next_step(Value* state, Int& out) {
+    const Int at = state[kCursor].as_int();
+    const Int step = state[kIterable].as_int();
+    const Int to = state[kLast].as_int();
+    const bool inclusive = state[kKind].as_int() == kStepsInclusive;
+    const bool inside = step > 0 ? (inclusive ? at <= to : at < to) : (inclusive ? at >= to : at > to);
+    if (!inside) return false;
+    out = at;
+    if (const auto next = core::checked_add(at, step)) {
+        state[kCursor].set_int(*next);
+    } else {
+        state[kKind].set_int(kDone);
+    }
+    return true;
 }
 
 }  // namespace
@@ -41,6 +61,14 @@ void Interp::loop_prepare(Value* state, Position pos) {
     case Type::String: kind = kStringChars; break;
     case Type::Blob: kind = kBlobBytes; break;
     case Type::Iterator:
+        if (const auto steps = iterable.as_iterator().stepping()) {
+            state[kIterable] = Value::integer(steps->step);
+            state[kKind] = Value::integer(steps->inclusive ? kStepsInclusive : kSteps);
+            state[kCursor] = Value::integer(steps->from);
+            state[kLast] = Value::integer(steps->to);
+            state[kCounter] = Value::integer(0);
+            return;
+        }
         kind = kIteratorItems;
         cursor = static_cast<Int>(iterable.as_iterator().begin());
         break;
@@ -83,6 +111,14 @@ bool Interp::loop_next(Value* state, Value& item) {
         item = Value::integer(bytes[static_cast<std::size_t>(cursor)]);
         break;
     }
+    case kSteps:
+    case kStepsInclusive: {
+        Int value = 0;
+        if (!next_step(state, value)) return false;
+        item = Value::integer(value);
+        return true;
+    }
+    case kDone: return false;
     default: {
         auto position = static_cast<std::uint64_t>(cursor);
         if (!state[kIterable].as_iterator().next(position, item)) return false;
@@ -191,9 +227,33 @@ Flow Interp::step_exec(const Instr& in, Value* r, Value& returned) {
         r[in.a] = Value();
         return;
     }
+    if (in.op == Op::IndexGet && root.is_array() && r[in.c].is_int()) {
+        // An element in range, in line; the rest as read_index has it.
+        const Array& items = root.as_array();
+        const auto i = static_cast<std::uint64_t>(r[in.c].as_int());
+        if (i < items.size()) {
+            r[in.a] = items[i];
+            return;
+        }
+    }
     Value temp;
     const Value* v = in.op == Op::IndexGet ? read_index(root, r[in.c], temp, step.pos) : read_property(root, step, temp);
     r[in.a] = v == &temp ? std::move(temp) : *v;
+}
+
+// A plain write of a number or other scalar to an array element in range,
+// in line, where set_index would do the same and check nothing more; false
+// for the rest.
+[[gnu::always_inline]] inline bool Interp::set_element(const Instr& in, Value* r) {
+    Value& root = r[in.a];
+    const Value& index = r[in.c];
+    const Value& value = r[in.b];
+    if (!root.is_array() || !index.is_int() || value.is_heap()) return false;
+    if (static_cast<const AssignStmt*>(in.node)->compound) return false;
+    const auto i = static_cast<std::uint64_t>(index.as_int());
+    if (i >= root.as_array().size()) return false;
+    root.array_mut()[i] = value;
+    return true;
 }
 
 void Interp::step_set(const Instr& in, Value* r) {
@@ -491,6 +551,9 @@ PropGet:
     step_get(*in, r);
     RHAI_NEXT();
 IndexSet:
+    if (set_element(*in, r)) RHAI_NEXT();
+    step_set(*in, r);
+    RHAI_NEXT();
 PropSet:
     step_set(*in, r);
     RHAI_NEXT();

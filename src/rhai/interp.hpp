@@ -273,6 +273,7 @@ private:
     Flow step_exec(const Instr& in, Value* r, Value& returned);
     bool step_for_next(const Instr& in, Value* r);
     void step_get(const Instr& in, Value* r);
+    bool set_element(const Instr& in, Value* r);
     void step_set(const Instr& in, Value* r);
     void step_chain(const Instr& in, Value* r);
     void step_make_array(const Instr& in, Value* r);

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <numeric>
 #include <stdexcept>
 
 namespace rhai {
 namespace {
-
-std::uint32_t hash_of(std::string_view key) { return static_cast<std::uint32_t>(std::hash<std::string_view>()(key)); }
 
 // The index is at most three quarters full.
 bool crowded(std::size_t entries, std::size_t slots) { return entries * 4 > slots * 3; }
@@ -90,7 +87,7 @@ Value& Map::add_new(std::string_view key, Value value) {
         if (crowded(entries_.size(), index_.size())) {
             rebuild_index(index_.size() * 2);
         } else {
-            index_entry(hash_of(entries_.back().first), at);
+            index_entry(key_hash(entries_.back().first), at);
         }
     } else if (entries_.size() > kScanned) {
         std::size_t capacity = 16;
@@ -110,14 +107,14 @@ void Map::index_entry(std::uint32_t hash, std::uint32_t entry) {
 void Map::rebuild_index(std::size_t capacity) {
     std::vector<Slot> old = std::exchange(index_, std::vector<Slot>(capacity, Slot{0, kNoEntry}));
     if (old.empty()) {
-        for (std::uint32_t i = 0; i < end_index(); ++i) index_entry(hash_of(entries_[i].first), i);
+        for (std::uint32_t i = 0; i < end_index(); ++i) index_entry(key_hash(entries_[i].first), i);
         return;
     }
     // The last entry, just added, has no slot yet.
     for (const Slot& slot : old) {
         if (slot.entry != kNoEntry) index_entry(slot.hash, slot.entry);
     }
-    index_entry(hash_of(entries_.back().first), end_index() - 1);
+    index_entry(key_hash(entries_.back().first), end_index() - 1);
 }
 
 Map::Slot* Map::slot_of(std::uint32_t hash, std::uint32_t entry) {
@@ -134,7 +131,7 @@ void Map::erase(const_iterator it) {
         // Later slots of the same run move back into the gap, so that every
         // entry stays reachable from its home slot without markers.
         const std::size_t mask = index_.size() - 1;
-        auto gap = static_cast<std::size_t>(slot_of(hash_of(entries_[at].first), at) - index_.data());
+        auto gap = static_cast<std::size_t>(slot_of(key_hash(entries_[at].first), at) - index_.data());
         for (std::size_t j = (gap + 1) & mask; index_[j].entry != kNoEntry; j = (j + 1) & mask) {
             const std::size_t home = index_[j].hash & mask;
             const bool stays = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
@@ -144,7 +141,7 @@ void Map::erase(const_iterator it) {
             }
         }
         index_[gap].entry = kNoEntry;
-        if (at != last) slot_of(hash_of(entries_[last].first), last)->entry = at;
+        if (at != last) slot_of(key_hash(entries_[last].first), last)->entry = at;
     }
     if (at != last) entries_[at] = std::move(entries_[last]);
     entries_.pop_back();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <span>
@@ -174,9 +175,26 @@ private:
     mutable std::uint32_t sorted_ = 0;
 };
 
+// Keys are mostly short names: eight bytes at a time, mixed with
+// multiplications, and the rest a byte at a time.
+inline std::uint32_t key_hash(std::string_view key) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull * (key.size() + 1);
+    std::size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, key.data() + i, 8);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+    }
+    std::uint64_t tail = 0;
+    for (; i < key.size(); ++i) tail = (tail << 8) | static_cast<unsigned char>(key[i]);
+    h = (h ^ tail) * 0x94D049BB133111EBull;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
 inline std::uint32_t Map::lookup(std::string_view key) const {
     if (index_.empty()) return scan(key);
-    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(key));
+    const std::uint32_t hash = key_hash(key);
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = index_[i];

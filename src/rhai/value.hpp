@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,6 +88,17 @@ public:
     virtual std::string to_string() const = 0;
     virtual std::uint64_t begin() const = 0;
     virtual bool next(std::uint64_t& state, Value& out) const = 0;
+
+    // Integers from `from` by `step` (never 0) while short of `to`, or up to
+    // it when inclusive; none once the next would overflow. Sources of this
+    // form say so, and for loops count them in line.
+    struct Stepping {
+        Int from = 0;
+        Int to = 0;
+        Int step = 1;
+        bool inclusive = false;
+    };
+    virtual std::optional<Stepping> stepping() const { return std::nullopt; }
 };
 
 class Value {

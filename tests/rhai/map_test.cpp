@@ -70,16 +70,22 @@ TEST(ScriptMap, KeepsKeyOrderThroughAnyMixOfChanges) {
                 const auto next = std::next(found);
                 const auto expected_next = std::next(expected);
                 ASSERT_EQ(next == map.end(), expected_next == model.end());
-                if (next != map.end()) EXPECT_EQ(next->first, expected_next->first);
+                if (next != map.end()) {
+                    EXPECT_EQ(next->first, expected_next->first);
+                }
             }
             break;
         }
         default:
-            if (step % 50 == 0) expect_same(map, model);
+            if (step % 50 == 0) {
+                expect_same(map, model);
+            }
         }
         const Value* value = map.get(key);
         ASSERT_EQ(value != nullptr, model.count(key) == 1) << key;
-        if (value != nullptr) EXPECT_EQ(value->as_int(), model.at(key));
+        if (value != nullptr) {
+            EXPECT_EQ(value->as_int(), model.at(key));
+        }
     }
     expect_same(map, model);
     const Map copy = map;
@@ -100,7 +106,9 @@ TEST(ScriptMap, KeysAddedInOrderAndOutOfOrderWalkAlike) {
         model.insert_or_assign(up, 0);
         model.insert_or_assign(down, 0);
         // Walking in between, as a script printing the map as it grows.
-        if (i % 37 == 0) EXPECT_EQ(ascending.begin()->first, model.begin()->first);
+        if (i % 37 == 0) {
+            EXPECT_EQ(ascending.begin()->first, model.begin()->first);
+        }
     }
     expect_same(ascending, model);
     expect_same(descending, model);

@@ -12,6 +12,11 @@ TEST(IterationPackage, LoopsOverIterators) {
         {"let r = []; for i in range(1, 10, -1) { r.push(i); } for i in range(5, 5, 1) { r.push(i); } r", "[]"},
         {"let r = []; for i in range(1..=10, 3) { r.push(i); } for i in range(0..6, 3) { r.push(i); } r", "[1, 4, 7, 10, 0, 3]"},
         {"let r = []; for i in range(9223372036854775800, 9223372036854775807, 5) { r.push(i); } r", "[9223372036854775800, 9223372036854775805]"},
+        {"let r = []; for i in range(-9223372036854775800, -9223372036854775807 - 1, -5) { r.push(i); } r",
+         "[-9223372036854775800, -9223372036854775805]"},
+        // A captured loop variable and counter: closures share the one variable, as over an array.
+        {"let fs = []; for (i, n) in range(0, 6, 2) { fs.push(|| [i, n]); } fs.map(|f| f.call())", "[[4, 2], [4, 2], [4, 2]]"},
+        {"let fs = []; for (i, n) in [0, 2, 4] { fs.push(|| [i, n]); } fs.map(|f| f.call())", "[[4, 2], [4, 2], [4, 2]]"},
         {"let r = []; for x in range(0.0, 1.0, 0.25) { r.push(x); } for x in range(1.0, 0.0, -0.5) { r.push(x); } r",
          "[0.0, 0.25, 0.5, 0.75, 1.0, 0.5]"},
         {"let r = []; for c in \"héllo\".chars(1, 3) { r.push(c); } for c in \"abc\".chars(-1) { r.push(c); } for c in \"abc\".chars { r.push(c); } r",

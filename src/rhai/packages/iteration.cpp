@@ -35,6 +35,7 @@ public:
         ++state;
         return true;
     }
+    std::optional<Stepping> stepping() const override { return Stepping{from_, to_, step_, inclusive_}; }
 
 private:
     Int from_, to_, step_;
