@@ -213,9 +213,12 @@ Flow Interp::step_exec(const Instr& in, Value* r, Value& returned) {
         tick(in.pos);
         set_loop_variable(in.a, std::move(item));
     }
-    const Int counter = state[kCounter].as_int();
-    if (in.b >= 0) set_loop_variable(in.b, Value::integer(counter));
-    state[kCounter].set_int(counter + 1);
+    // Only a loop with a counter variable keeps count.
+    if (in.b >= 0) {
+        const Int counter = state[kCounter].as_int();
+        set_loop_variable(in.b, Value::integer(counter));
+        state[kCounter].set_int(counter + 1);
+    }
     return true;
 }
 
@@ -305,7 +308,13 @@ void Interp::step_make_map(const Instr& in, Value* r) {
     const auto& s = *static_cast<const AssignStmt*>(in.node);
     if (dest->is_shared()) dest = &assignable(static_cast<const VariableExpr&>(*s.target));
     const Value& value = r[in.b];
-    if (dest->is_int() && value.is_int() && int_operator(s.op, dest->as_int(), value.as_int(), *dest)) return;
+    if (dest->is_int() && value.is_int()) {
+        // Adding up is by far the most common, and skips the operator switch.
+        if (s.op == BinOp::Add ? int_operator<BinOp::Add>(dest->as_int(), value.as_int(), *dest)
+                               : int_operator(s.op, dest->as_int(), value.as_int(), *dest)) {
+            return;
+        }
+    }
     op_assign(*dest, s.op, in.c != 0 ? std::move(r[in.b]) : Value(value), s.pos, s.cache);
 }
 

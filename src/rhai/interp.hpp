@@ -81,7 +81,7 @@ public:
         return push_block(n);
     }
     void pop(Value* frame, std::size_t n, Mark mark) {
-        for (std::size_t i = 0; i < n; ++i) frame[i] = Value();
+        for (Value* slot = frame; slot != frame + n; ++slot) slot->clear();
         used_ = mark.used;
         if (mark.block != block_) [[unlikely]] enter_block(mark.block);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 #include <stdexcept>
 
@@ -14,8 +15,10 @@ bool crowded(std::size_t entries, std::size_t slots) { return entries * 4 > slot
 // A key's first eight bytes as a big-endian number, zero-padded: numbers
 // in this form order as the keys' beginnings do.
 std::uint64_t key_head(const std::string& key) {
+    std::array<unsigned char, 8> bytes{};
+    std::memcpy(bytes.data(), key.data(), std::min<std::size_t>(key.size(), 8));
     std::uint64_t head = 0;
-    for (std::size_t b = 0; b < 8; ++b) head = (head << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+    for (const unsigned char b : bytes) head = (head << 8) | b;
     return head;
 }
 
@@ -25,17 +28,24 @@ struct Sortable {
 };
 
 // Stable sort by head: a byte at a time from the lowest, passing over bytes
-// that all share. Few entries take a plain sort.
+// that every head shares. Few entries take a plain sort.
 void sort_by_head(std::vector<Sortable>& items) {
     if (items.size() < 64) {
         std::stable_sort(items.begin(), items.end(), [](const Sortable& a, const Sortable& b) { return a.head < b.head; });
         return;
     }
+    std::uint64_t any = 0;
+    std::uint64_t all = ~std::uint64_t{0};
+    for (const Sortable& s : items) {
+        any |= s.head;
+        all &= s.head;
+    }
+    const std::uint64_t varying = any ^ all;
     std::vector<Sortable> spare(items.size());
     for (unsigned shift = 0; shift < 64; shift += 8) {
+        if (((varying >> shift) & 0xFF) == 0) continue;
         std::array<std::size_t, 257> starts{};
         for (const Sortable& s : items) ++starts[((s.head >> shift) & 0xFF) + 1];
-        if (starts[((items[0].head >> shift) & 0xFF) + 1] == items.size()) continue;
         for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
         for (const Sortable& s : items) spare[starts[(s.head >> shift) & 0xFF]++] = s;
         items.swap(spare);
@@ -183,6 +193,8 @@ void Map::sort_order() const {
         return KeyLess::less(entries_[a].first, entries_[b].first);
     };
     const std::uint32_t n = end_index();
+    // Merging pays only while most of the order is known.
+    if (sorted_ < n / 2) sorted_ = 0;
     std::vector<Sortable> added;
     added.reserve(n - sorted_);
     for (std::uint32_t i = sorted_; i < n; ++i) added.push_back(Sortable{key_head(entries_[i].first), i});

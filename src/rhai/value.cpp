@@ -197,6 +197,11 @@ SizeMemo* Value::size_memo() const {
 // size limits), so containers are torn down with an explicit work list rather
 // than by recursive destructors.
 void Value::destroy(Type type, HeapObject* object) noexcept {
+    if (type == Type::String) {
+        // The common case: nothing nested.
+        delete static_cast<StringObject*>(object);
+        return;
+    }
     struct Pending {
         Type type;
         HeapObject* object;

@@ -139,6 +139,12 @@ public:
         other.type_ = Type::Unit;
         other.i_ = 0;
     }
+    // Lets go of the value, leaving unit.
+    void clear() noexcept {
+        release();
+        type_ = Type::Unit;
+        i_ = 0;
+    }
     // Overwrites the value with a scalar in place.
     void set_int(Int i) noexcept {
         release();

@@ -110,13 +110,13 @@ private:
 
 Value walk_keys(CallContext&, Args args, DataSize& listed) {
     listed.array = view(args).size();
-    for (const auto& entry : view(args)) listed.string += entry.first.size();
+    for (const MapEntry& entry : view(args).entries()) listed.string += entry.first.size();
     return Value::iterator(std::make_unique<EntryWalk>(*args[0], true));
 }
 
 Value walk_values(CallContext&, Args args, DataSize& listed) {
     listed.array = view(args).size();
-    for (const auto& entry : view(args)) {
+    for (const MapEntry& entry : view(args).entries()) {
         const DataSize inner = data_size(entry.second);
         listed.array += inner.array;
         listed.map += inner.map;
