@@ -19,6 +19,7 @@ struct Stmt;
 struct FnDef;
 struct Code;
 class FnGroup;
+struct NativeOverload;
 using ExprPtr = std::unique_ptr<Expr>;
 using StmtPtr = std::unique_ptr<Stmt>;
 
@@ -39,6 +40,9 @@ struct CallCache {
     const void* engine = nullptr;
     std::uint64_t generation = 0;
     const FnGroup* group = nullptr;
+    // The overload an operator last matched, for the same kinds of operands.
+    const NativeOverload* overload = nullptr;
+    Type kinds[2] = {Type::Unit, Type::Unit};
 };
 
 enum class ExprKind : std::uint8_t {

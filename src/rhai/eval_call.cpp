@@ -14,6 +14,7 @@ const FnGroup* Interp::group(std::string_view name, CallCache& cache) const {
         cache.engine = &engine_;
         cache.generation = engine_.generation();
         cache.group = engine_.find_function(name);
+        cache.overload = nullptr;
     }
     return cache.group;
 }
@@ -35,7 +36,6 @@ Value Interp::call_script(const FnDef& fn, Value* this_ptr, Value* args, std::si
 Value Interp::run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position pos, CallerScope* caller_scope) {
     if (level_ + 1 > max_levels_) throw_error(ErrorKind::StackOverflow, "Stack overflow", pos);
     tick(pos);
-    Value out;
     try {
         FrameScope scope(*this, &fn, frame, this_ptr, caller_scope);
         ++level_;
@@ -43,10 +43,11 @@ Value Interp::run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position
             std::uint32_t& level;
             ~LevelGuard() { --level; }
         } guard{level_};
+        // The value goes straight to the caller; the frame is left after.
         try {
-            out = run_code(*fn.code);
+            return run_code(*fn.code);
         } catch (FlowSignal& signal) {
-            out = std::move(signal.value);
+            return std::move(signal.value);
         }
     } catch (ScriptError& error) {
         if (!is_catchable(error.kind())) {
@@ -56,7 +57,6 @@ Value Interp::run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position
         if (error.source().empty() && error.kind() != ErrorKind::InFunctionCall) error.set_source(script_.source_name());
         throw ScriptError::wrap_in_call(error, fn.name, fn.is_closure, script_.source_name(), pos);
     }
-    return out;
 }
 
 Value Interp::call_native(const NativeOverload& fn, Value* const* args, std::size_t count, Position pos, bool walked) {

@@ -519,6 +519,12 @@ void Interp::set_index(Value& target, const Value& index, const ChainStep& step,
     case Type::Map: {
         if (!index.is_string()) data_type_error(index, "string", pos);
         Map& map = target.map_mut();
+        if (!s.compound) {
+            // One lookup, adding the key or writing over its value.
+            const auto written = map.insert_or_assign(index.as_string(), std::move(value)).first;
+            check_entry(target, written->second, pos);
+            return;
+        }
         Value* entry = map.get(index.as_string());
         if (entry != nullptr) {
             if (s.compound) {

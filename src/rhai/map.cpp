@@ -67,23 +67,29 @@ Value& Map::at(std::string_view key) {
 }
 
 std::pair<Map::iterator, bool> Map::insert_or_assign(std::string_view key, Value value) {
-    const std::uint32_t i = lookup(key);
+    std::uint32_t hash = 0;
+    const std::uint32_t i = lookup(key, hash);
     if (i != end_index()) {
         entries_[i].second = std::move(value);
         return {iterator(this, i), false};
     }
-    add_new(key, std::move(value));
+    add(key, std::move(value), hash);
     return {iterator(this, end_index() - 1), true};
 }
 
 std::pair<Map::iterator, bool> Map::try_emplace(std::string_view key, Value value) {
-    const std::uint32_t i = lookup(key);
+    std::uint32_t hash = 0;
+    const std::uint32_t i = lookup(key, hash);
     if (i != end_index()) return {iterator(this, i), false};
-    add_new(key, std::move(value));
+    add(key, std::move(value), hash);
     return {iterator(this, end_index() - 1), true};
 }
 
 Value& Map::add_new(std::string_view key, Value value) {
+    return add(key, std::move(value), index_.empty() ? 0 : key_hash(key));
+}
+
+Value& Map::add(std::string_view key, Value value, std::uint32_t hash) {
     const std::uint32_t at = end_index();
     // A key after every other extends a known key order as it is.
     const bool in_order = sorted_ == at && (at == 0 || KeyLess::less(entries_[order_.back()].first, key));
@@ -94,11 +100,8 @@ Value& Map::add_new(std::string_view key, Value value) {
         sorted_ = at + 1;
     }
     if (!index_.empty()) {
-        if (crowded(entries_.size(), index_.size())) {
-            rebuild_index(index_.size() * 2);
-        } else {
-            index_entry(key_hash(entries_.back().first), at);
-        }
+        if (crowded(entries_.size(), index_.size())) grow_index();
+        index_entry(hash, at);
     } else if (entries_.size() > kScanned) {
         std::size_t capacity = 16;
         while (crowded(entries_.size(), capacity)) capacity *= 2;
@@ -115,16 +118,15 @@ void Map::index_entry(std::uint32_t hash, std::uint32_t entry) {
 }
 
 void Map::rebuild_index(std::size_t capacity) {
-    std::vector<Slot> old = std::exchange(index_, std::vector<Slot>(capacity, Slot{0, kNoEntry}));
-    if (old.empty()) {
-        for (std::uint32_t i = 0; i < end_index(); ++i) index_entry(key_hash(entries_[i].first), i);
-        return;
-    }
-    // The last entry, just added, has no slot yet.
+    index_.assign(capacity, Slot{0, kNoEntry});
+    for (std::uint32_t i = 0; i < end_index(); ++i) index_entry(key_hash(entries_[i].first), i);
+}
+
+void Map::grow_index() {
+    const std::vector<Slot> old = std::exchange(index_, std::vector<Slot>(index_.size() * 2, Slot{0, kNoEntry}));
     for (const Slot& slot : old) {
         if (slot.entry != kNoEntry) index_entry(slot.hash, slot.entry);
     }
-    index_entry(key_hash(entries_.back().first), end_index() - 1);
 }
 
 Map::Slot* Map::slot_of(std::uint32_t hash, std::uint32_t entry) {

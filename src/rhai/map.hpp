@@ -156,13 +156,21 @@ private:
     static constexpr std::size_t kScanned = 8;
 
     std::uint32_t end_index() const { return static_cast<std::uint32_t>(entries_.size()); }
-    std::uint32_t lookup(std::string_view key) const;
+    std::uint32_t lookup(std::string_view key) const {
+        std::uint32_t hash = 0;
+        return lookup(key, hash);
+    }
+    // `hash` is the key's hash where the map has an index, for `add`.
+    std::uint32_t lookup(std::string_view key, std::uint32_t& hash) const;
+    Value& add(std::string_view key, Value value, std::uint32_t hash);
     std::uint32_t scan(std::string_view key) const;
     std::uint32_t first_in_order() const;
     std::uint32_t next_in_order(std::uint32_t at) const;
     void sort_order() const;
     void index_entry(std::uint32_t hash, std::uint32_t entry);
     void rebuild_index(std::size_t capacity);
+    // Twice the slots, for the entries that have one.
+    void grow_index();
     Slot* slot_of(std::uint32_t hash, std::uint32_t entry);
     void steal(Map& other) noexcept;
 
@@ -176,25 +184,39 @@ private:
 };
 
 // Keys are mostly short names: eight bytes at a time, mixed with
-// multiplications, and the rest a byte at a time.
+// multiplications; a last part of four to seven bytes in two overlapping
+// loads, a shorter one by its first, middle and last bytes.
 inline std::uint32_t key_hash(std::string_view key) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull * (key.size() + 1);
-    std::size_t i = 0;
-    for (; i + 8 <= key.size(); i += 8) {
+    const char* p = key.data();
+    const std::size_t n = key.size();
+    const auto load = [](const char* at, std::size_t width) {
         std::uint64_t word = 0;
-        std::memcpy(&word, key.data() + i, 8);
-        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    }
+        std::memcpy(&word, at, width);
+        return word;
+    };
+    std::uint64_t h = 0x9E3779B97F4A7C15ull * (n + 1);
     std::uint64_t tail = 0;
-    for (; i < key.size(); ++i) tail = (tail << 8) | static_cast<unsigned char>(key[i]);
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            h = (h ^ load(p + i, 8)) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+        }
+        if (i < n) tail = load(p + n - 8, 8);
+    } else if (n >= 4) {
+        tail = (load(p, 4) << 32) | load(p + n - 4, 4);
+    } else if (n > 0) {
+        tail = (static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16) |
+               (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) |
+               static_cast<unsigned char>(p[n - 1]);
+    }
     h = (h ^ tail) * 0x94D049BB133111EBull;
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-inline std::uint32_t Map::lookup(std::string_view key) const {
+inline std::uint32_t Map::lookup(std::string_view key, std::uint32_t& hash) const {
     if (index_.empty()) return scan(key);
-    const std::uint32_t hash = key_hash(key);
+    hash = key_hash(key);
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = index_[i];

@@ -251,8 +251,15 @@ Value Interp::binary_op(BinOp op, const Value& a, const Value& b, Position pos, 
     const std::string_view name = binop_name(op);
     const Value* args[2] = {&a, &b};
     const FnGroup* g = group(name, cache);
-    const NativeOverload* o = g != nullptr ? g->match(args, 2) : nullptr;
-    if (o == nullptr) function_not_found(name, args, 2, pos);
+    // Overloads are chosen by the operands' kinds alone.
+    const NativeOverload* o = cache.overload;
+    if (o == nullptr || cache.kinds[0] != a.type() || cache.kinds[1] != b.type()) {
+        o = g != nullptr ? g->match(args, 2) : nullptr;
+        if (o == nullptr) function_not_found(name, args, 2, pos);
+        cache.overload = o;
+        cache.kinds[0] = a.type();
+        cache.kinds[1] = b.type();
+    }
     Value copy_a = a;
     Value copy_b = b;
     Value* mut_args[2] = {&copy_a, &copy_b};

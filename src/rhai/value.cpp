@@ -59,7 +59,7 @@ Value Value::heap(Type type, HeapObject* object) {
     return v;
 }
 
-Value Value::string(std::string s) { return heap(Type::String, make_object<StringObject>(std::move(s))); }
+Value Value::string(std::string s) { return heap(Type::String, new StringObject{{}, std::move(s)}); }
 Value Value::array(Array a) { return heap(Type::Array, make_object<ArrayObject>(std::move(a))); }
 Value Value::map(Map m) { return heap(Type::Map, make_object<MapObject>(std::move(m))); }
 Value Value::blob(Blob b) { return heap(Type::Blob, make_object<BlobObject>(std::move(b))); }

@@ -20,6 +20,19 @@ TEST(StringPackage, PositionsCountCharactersNotBytes) {
     expect_values(cases);
 }
 
+// One `+` in a function meets operands of every kind in turn: each call
+// picks the operator for its own kinds.
+TEST(StringPackage, OneOperatorSiteServesEveryKind) {
+    const ValueCase cases[] = {
+        {R"x(fn add(a, b) { a + b }
+             [add("k", 7), add(1, 2), add("k", -7), add("a", "b"), add(1.5, 2), add('c', "d"), add("k", 'x'), add([1], [2]), add("k", 0)])x",
+         R"x(["k7", 3, "k-7", "ab", 3.5, "cd", "kx", [1, 2], "k0"])x"},
+        {R"x(let r = []; for v in ["a", 1, 2.5, 'c', (), true] { r.push("k" + v); } r)x",
+         R"x(["ka", "k1", "k2.5", "kc", "k", "ktrue"])x"},
+    };
+    expect_values(cases);
+}
+
 TEST(StringPackage, SearchSplitAndReplace) {
     const ValueCase cases[] = {
         {R"x(let s = "hello"; [s.contains("ell"), s.contains('z'), 'e' in s, "lo" in s, s.starts_with('h'), s.ends_with("lo"), s.starts_with("x")])x",

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "core/text.hpp"
 #include "rhai/packages/case_map.hpp"
 #include "rhai/packages/packages.hpp"
@@ -98,8 +100,16 @@ Value append(CallContext& ctx, Args args) {
 
 Value concat(CallContext& ctx, Args args) {
     std::string out;
-    append_value(out, *args[0]);
-    append_value(out, *args[1]);
+    if (args[0]->is_string() && args[1]->is_int()) {
+        // A name and a number, as in "k" + i, the common case: in one go.
+        const std::string& text = args[0]->as_string();
+        const fmt::format_int digits(args[1]->as_int());
+        out.reserve(text.size() + digits.size());
+        out.append(text).append(digits.data(), digits.size());
+    } else {
+        append_value(out, *args[0]);
+        append_value(out, *args[1]);
+    }
     require_string_size(ctx, out.size());
     return Value::string(std::move(out));
 }
