@@ -111,7 +111,8 @@ Reader::Position Reader::position_of(std::size_t offset) const {
     Position position{1, 0};
     const char* data = text_.data();
     std::size_t start = 0;
-    for (;;) {
+    // An empty text may have no buffer at all: memchr is never given one.
+    while (start < offset) {
         const void* found = std::memchr(data + start, '\n', offset - start);
         if (found == nullptr) break;
         ++position.line;

@@ -141,6 +141,8 @@ TEST(JsonReader, RefusesMalformedTextWithPosition) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(error_of(c.text), c.message);
     }
+    // An empty file's bytes may have no buffer at all.
+    EXPECT_EQ(error_of(std::string_view()), "EOF while parsing a value at line 1 column 0");
 }
 
 TEST(JsonReader, NestingStopsAt127Levels) {
