@@ -1,0 +1,73 @@
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "content/registry.hpp"
+#include "desktop/host/host.hpp"
+#include "support/failure.hpp"
+#include "support/game_data.hpp"
+#include "support/game_data_set.hpp"
+
+// A host on the synthetic desktop data set with its per-user folders below a
+// temporary profile root; nothing touches the real per-user folders. The
+// data set and its base content are made once per test program.
+namespace menus_test {
+
+struct Shared {
+    test_support::GameData data;
+    content::Registry base;
+};
+
+inline const Shared& shared() {
+    static const Shared once = [] {
+        test_support::GameDataSet set = test_support::GameDataSet::complete();
+        set.desktop = true;
+        set.briefings = true;  // the base content's artwork must be there
+        test_support::GameData data = set.write();
+        content::Registry base = content::Registry::base(assets::Catalog::open(data.root()));
+        return Shared{std::move(data), std::move(base)};
+    }();
+    return once;
+}
+
+struct Profile {
+    test_support::TempDir root;
+    persistence::Paths paths = persistence::Paths::under_profile_root(root.path());
+
+    std::filesystem::path mods() const { return root.path() / "mods"; }
+
+    desktop::Host host(bool preview = false) const {
+        return desktop::Host::create(desktop::StartArguments{assets::Catalog::open(shared().data.root()),
+                                                             shared().base, paths, mods(), preview});
+    }
+
+    // Every file the program may write below the profile root (mods are
+    // the test's own), by path relative to it.
+    std::vector<std::string> files() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+            const std::string relative = entry.path().lexically_relative(root.path()).string();
+            if (entry.is_regular_file() && !relative.starts_with("mods/")) found.push_back(relative);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    std::filesystem::path slot_file(std::uint32_t slot) const { return paths.save_path(slot); }
+};
+
+// Writes a text file, creating its folders.
+inline void write_text(const std::filesystem::path& path, std::string_view text) {
+    test_support::write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+inline std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace menus_test
