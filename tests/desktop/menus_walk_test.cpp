@@ -53,6 +53,13 @@ std::string pilot_with_missing_mod(const Host& host) {
     return pilot.to_json();
 }
 
+// Slot 0 holds such a pilot; returns the file's bytes.
+std::string differing_slot_file(const Profile& profile, const Host& host) {
+    const std::string text = pilot_with_missing_mod(host);
+    write_text(profile.slot_file(0), text);
+    return text;
+}
+
 TEST(MenusWalk, CreateBuyListAndLoadBack) {
     Profile profile;
     Host host = profile.host();
@@ -142,8 +149,7 @@ void load_tolerantly(Host& host) {
 TEST(MenusWalk, TolerantLoadBacksUpOnce) {
     Profile profile;
     Host host = profile.host();
-    const std::string original = pilot_with_missing_mod(host);
-    write_text(profile.slot_file(0), original);
+    const std::string original = differing_slot_file(profile, host);
     const std::string backup = desktop::backup_name(0, original);
     EXPECT_EQ(backup, fmt::format("pilot-0000-before-mod-change-{}.json", core::sha256_hex(original).substr(0, 12)));
 
@@ -167,8 +173,7 @@ TEST(MenusWalk, TolerantLoadBacksUpOnce) {
 TEST(MenusWalk, ExistingBackupIsKept) {
     Profile profile;
     Host host = profile.host();
-    const std::string original = pilot_with_missing_mod(host);
-    write_text(profile.slot_file(0), original);
+    const std::string original = differing_slot_file(profile, host);
     const std::filesystem::path backup = profile.paths.data / desktop::backup_name(0, original);
     write_text(backup, "kept as it was");
     load_tolerantly(host);
@@ -209,8 +214,7 @@ private:
 TEST(MenusWalk, FailedSlotWriteKeepsTheBackupAndItsFlag) {
     Profile profile;
     Host host = profile.host();
-    const std::string original = pilot_with_missing_mod(host);
-    write_text(profile.slot_file(0), original);
+    const std::string original = differing_slot_file(profile, host);
     load_tolerantly(host);
     const persistence::Pilot before = host.pilot;
     {
@@ -227,8 +231,7 @@ TEST(MenusWalk, FailedSlotWriteKeepsTheBackupAndItsFlag) {
 TEST(MenusWalk, MissingSlotFileDefersTheBackup) {
     Profile profile;
     Host host = profile.host();
-    const std::string original = pilot_with_missing_mod(host);
-    write_text(profile.slot_file(0), original);
+    const std::string original = differing_slot_file(profile, host);
     load_tolerantly(host);
     std::filesystem::remove(profile.slot_file(0));
     earn(host);
