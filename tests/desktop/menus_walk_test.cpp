@@ -11,6 +11,7 @@
 #include "core/sha256.hpp"
 #include "desktop/menus/menus.hpp"
 #include "menus_fixture.hpp"
+#include "menus_profiles.hpp"
 
 namespace {
 
@@ -334,6 +335,33 @@ TEST(MenusWalk, SaveDuringAPausedMissionKeepsTheHangarPilot) {
     EXPECT_FALSE(host.world);
     host.save_pilot_action();
     EXPECT_EQ(host.status, "Saved ACE! / slot 0000");
+}
+
+TEST(MenusWalk, StartsOnPreparedProfiles) {
+    for (const std::string_view kind : menus_test::start_profiles) {
+        SCOPED_TRACE(std::string(kind));
+        Profile profile;
+        menus_test::prepare_profile(profile.paths, kind);
+        const std::vector<std::string> before = profile.files();
+        Host host = profile.host(true);
+        if (kind == "mismatch") {
+            EXPECT_EQ(host.screen, Screen::ConfirmLoad);
+            EXPECT_EQ(host.status, "Saved pilot uses different mods. Review before loading");
+            load_tolerantly(host);
+            EXPECT_EQ(host.pilot.callsign, "ACE!");
+            EXPECT_FALSE(host.blocked_reason);
+        } else if (kind == "unreadable") {
+            EXPECT_EQ(host.screen, Screen::Title);
+            EXPECT_EQ(host.status.rfind("Saved pilot unavailable: ", 0), 0u) << host.status;
+            EXPECT_EQ(host.blocked_reason, host.status);
+        } else {
+            EXPECT_EQ(host.screen, Screen::Title);
+            EXPECT_EQ(host.status, "");
+            EXPECT_EQ(host.pilot.callsign, "VET");
+            earn(host);  // preview: in memory only
+        }
+        EXPECT_EQ(profile.files(), before);
+    }
 }
 
 }  // namespace
