@@ -209,6 +209,8 @@ TEST_F(Flight, WithoutAudioNothingSoundsAndNothingIsSaid) {
     host.play_ui_sound("NOSUCH.SND");
     EXPECT_EQ(host.status, "");
     fly("base:sector_1_wave_1");
+    EXPECT_EQ(host.status, "New pilot in slot 0000");  // the preview pilot
+    host.status.clear();
     simulation::Input input;
     host.update(input, desktop::max_frame_ns);
     EXPECT_EQ(host.status, "");

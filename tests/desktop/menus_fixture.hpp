@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "content/registry.hpp"
+#include "desktop/host_fixture.hpp"
 #include "desktop/host/host.hpp"
 #include "support/failure.hpp"
 #include "support/game_data.hpp"
@@ -24,10 +25,7 @@ struct Shared {
 
 inline const Shared& shared() {
     static const Shared once = [] {
-        test_support::GameDataSet set = test_support::GameDataSet::complete();
-        set.desktop = true;
-        set.briefings = true;  // the base content's artwork must be there
-        test_support::GameData data = set.write();
+        test_support::GameData data = desktop_test::Fixture::desktop_set().write();
         content::Registry base = content::Registry::base(assets::Catalog::open(data.root()));
         return Shared{std::move(data), std::move(base)};
     }();

@@ -3,8 +3,8 @@
 //   desktop_menus_profiles DATA PROFILE_ROOT mismatch|unreadable|legacy
 #include <cstdio>
 
+#include "desktop/host_fixture.hpp"
 #include "menus_profiles.hpp"
-#include "support/game_data_set.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -14,10 +14,7 @@ int main(int argc, char** argv) {
     try {
         const std::filesystem::path data = argv[1];
         if (!std::filesystem::exists(data / "INDEX")) {
-            test_support::GameDataSet set = test_support::GameDataSet::complete();
-            set.desktop = true;
-            set.briefings = true;
-            set.write(data);
+            desktop_test::Fixture::desktop_set().write(data);
         }
         menus_test::prepare_profile(persistence::Paths::under_profile_root(argv[2]), argv[3]);
     } catch (const core::Error& error) {

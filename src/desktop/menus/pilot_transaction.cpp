@@ -1,6 +1,6 @@
+#include "core/read_file.hpp"
 #include "core/sha256.hpp"
 #include "desktop/menus/menus.hpp"
-#include "persistence/bounded_read.hpp"
 
 namespace desktop {
 
@@ -34,9 +34,7 @@ void Host::write_pilot(const persistence::Pilot& written) {
     // Plain metadata: a missing file leaves nothing to back up, and the
     // flag stays clear until a write finds one.
     if (tolerant_load && !backup_made && has_metadata(target)) {
-        const std::vector<std::uint8_t> old =
-            persistence::read_bounded(target, max_slot_file_bytes, "pilot file exceeds 64 MiB");
-        const std::string_view bytes(reinterpret_cast<const char*>(old.data()), old.size());
+        const std::string bytes = core::read_bounded_text(target, max_slot_file_bytes, "pilot file exceeds 64 MiB");
         const std::filesystem::path backup = paths.data / backup_name(slot, bytes);
         // A backup of that name already there is kept as it is.
         if (!has_metadata(backup)) publish_new(backup, bytes);

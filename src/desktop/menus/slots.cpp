@@ -10,7 +10,6 @@
 #include "core/read_file.hpp"
 #include "desktop/menus/menus.hpp"
 #include "persistence/atomic_write.hpp"
-#include "persistence/bounded_read.hpp"
 
 namespace desktop {
 
@@ -54,9 +53,8 @@ void scan_regular_files(const std::filesystem::path& directory, NumberOf&& numbe
 
 std::string inner_label(const std::filesystem::path& path) {
     try {
-        const std::vector<std::uint8_t> bytes = persistence::read_bounded(path, max_label_file_bytes, "too large");
         const core::json::Value value =
-            core::json::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            core::json::parse(core::read_bounded_text(path, max_label_file_bytes, "too large"));
         const core::json::Value* callsign = value.find("callsign");
         const core::json::Value* name = value.find("name");
         if (callsign && name && callsign->is_string() && name->is_string()) {
