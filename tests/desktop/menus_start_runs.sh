@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Smoke runs of the program on prepared profile roots, SDL's dummy drivers:
 # each starts, shows its frames, writes its screenshot and leaves the
-# per-user files exactly as they were.
-#   menus_start_runs.sh MORVAY_VESK DESKTOP_MENUS_PROFILES [SCREENSHOT_DIR]
+# per-user files exactly as they were. Then the walk driver types a pilot
+# into the form with real events and leaves it.
+#   menus_start_runs.sh MORVAY_VESK DESKTOP_MENUS_PROFILES DESKTOP_WALK [SCREENSHOT_DIR]
 set -euo pipefail
 program=$1
 profiles=$2
+walk=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-shots=${3:-$work/shots}
+shots=${4:-$work/shots}
 mkdir -p "$shots"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 unset MORVAY_AUDIO_CAPTURE
@@ -36,4 +38,11 @@ for kind in mismatch unreadable legacy; do
   if [ ! -s "$shots/start-$kind.png" ]; then echo "FAIL $kind: no screenshot"; status=1; fi
   echo "ok $kind"
 done
+
+if "$walk" pilot "$work/data" "$work/pilot" "$shots"; then
+  echo "ok pilot form"
+else
+  echo "FAIL pilot form"; status=1
+fi
+[ -s "$shots/walk-pilot-form.png" ] || { echo "FAIL pilot form: no screenshot"; status=1; }
 exit $status
