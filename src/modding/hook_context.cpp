@@ -137,36 +137,65 @@ void update_list(HookContext::List<Record>& list, const std::vector<Record>& rec
     append(list, records, update);
 }
 
-// Brings a form up to `record`: a new form is converted whole, a kept one
-// has the fields that differ from its copy written again.
+// Brings a form up to `record`: a kept one has the fields that differ from
+// its copy written again. A new one starts as a copy of `start`, a form of
+// the same type, and is brought up the same way, which costs less than
+// converting the record; without a start it is converted.
 template <typename Record>
-void plain_update(HookContext::Form<Record>& form, const Record& record) {
-    if (form.value.is_unit()) {
+void plain_update(HookContext::Form<Record>& form, const Record& record,
+                  const HookContext::Form<Record>* start = nullptr) {
+    if (!form.value.is_unit()) {
+        refill_script_value(form.value, form.slots, form.record, record);
+    } else if (start != nullptr && start->value.is_map()) {
+        form.value = start->value;
+        form.slots = FormSlots{};
+        refill_script_value(form.value, form.slots, start->record, record);
+    } else {
         form.value = script_value(record);
         form.slots = FormSlots{};
-    } else {
-        refill_script_value(form.value, form.slots, form.record, record);
     }
     form.record = record;
+}
+
+// The form new forms of a list start from: the first record's.
+template <typename Record>
+const HookContext::Form<Record>& start_form(HookContext::Form<Record>& start, const Record& record) {
+    if (!start.value.is_map()) {
+        start.record = record;
+        start.value = script_value(record);
+    }
+    return start;
+}
+
+template <typename Record>
+auto list_update(HookContext::Form<Record>& start) {
+    return [&start](HookContext::Form<Record>& form, const Record& record) {
+        plain_update(form, record, form.value.is_unit() ? &start_form(start, record) : nullptr);
+    };
 }
 
 // The enemies' update: their form and the "ground" of their definition.
 // Within a tick the registry stays as it is, so an enemy equal to its cached
 // copy keeps its "ground" too; `reset` has every form brought up to date.
-auto enemy_update(const content::Registry& registry) {
+auto enemy_update(const content::Registry& registry, HookContext::Form<simulation::Enemy>& start) {
     // Enemies of one kind come in runs: the last definition looked up is kept.
-    return [&registry, kind = static_cast<const content::ContentId*>(nullptr), ground = false](
+    return [&registry, &start, kind = static_cast<const content::ContentId*>(nullptr), ground = false](
                HookContext::Form<simulation::Enemy>& form, const simulation::Enemy& enemy) mutable {
         if (kind == nullptr || *kind != enemy.definition) {
             const auto definition = registry.enemies.find(enemy.definition);
             ground = definition != registry.enemies.end() && definition->second.ground;
             kind = definition != registry.enemies.end() ? &definition->first : nullptr;
         }
-        plain_update(form, enemy);
-        // A form converted afresh has no "ground" yet and no slots: it gets the
-        // key before anything points into it.
+        if (form.value.is_unit() && !start.value.is_map()) {
+            // Forms copied from the start have the key already.
+            start_form(start, enemy);
+            start.value.map_mut().insert_or_assign("ground", rhai::Value::boolean(false));
+        }
+        plain_update(form, enemy, &start);
         if (form.slots.map != nullptr && form.ground == ground) return;
-        form.value.map_mut().insert_or_assign("ground", rhai::Value::boolean(ground));
+        // Adding the key (to a form converted afresh) moves the entries the
+        // slots point at: they are found again.
+        if (form.value.map_mut().insert_or_assign("ground", rhai::Value::boolean(ground)).second) form.slots = FormSlots{};
         form.ground = ground;
     };
 }
@@ -210,9 +239,9 @@ rhai::Value script_payload(const simulation::Payload& payload) {
 }  // namespace
 
 void HookContext::refresh_all(const simulation::World& world, const content::Registry& registry) {
-    rewrite_all(enemies_, world.enemies, enemy_update(registry));
-    rewrite_all(projectiles_, world.projectiles, plain_update<simulation::Projectile>);
-    rewrite_all(pickups_, world.pickups, plain_update<simulation::Pickup>);
+    rewrite_all(enemies_, world.enemies, enemy_update(registry, enemies_.start));
+    rewrite_all(projectiles_, world.projectiles, list_update(projectiles_.start));
+    rewrite_all(pickups_, world.pickups, list_update(pickups_.start));
     plain_update(player_, world.player);
     rhai::Map goals;
     for (const auto& [key, value] : world.objectives) goals.emplace_hint(goals.end(), key, rhai::Value::integer(value));
@@ -237,9 +266,9 @@ void HookContext::apply_changes(const simulation::World& world, const content::R
     };
     examined_ += visited(enemies_, world.enemies, changed.size()) +
                  visited(projectiles_, world.projectiles, 0) + visited(pickups_, world.pickups, 0);
-    update_list(enemies_, world.enemies, changed, removed, enemy_update(registry));
-    update_list(projectiles_, world.projectiles, {}, removed, plain_update<simulation::Projectile>);
-    update_list(pickups_, world.pickups, {}, removed, plain_update<simulation::Pickup>);
+    update_list(enemies_, world.enemies, changed, removed, enemy_update(registry, enemies_.start));
+    update_list(projectiles_, world.projectiles, {}, removed, list_update(projectiles_.start));
+    update_list(pickups_, world.pickups, {}, removed, list_update(pickups_.start));
     if (changes_.player) plain_update(player_, world.player);
     if (!changes_.objectives.empty()) {
         rhai::Map& goals = objectives_.map_mut();

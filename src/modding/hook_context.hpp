@@ -67,6 +67,7 @@ public:
         rhai::Value array;
         std::vector<Form<Record>> spare;  // storage for rebuilding `forms`
         bool ascending = true;            // entity ids rise along `forms`
+        Form<Record> start;               // new forms start as copies of it
     };
 
 private:
