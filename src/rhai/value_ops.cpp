@@ -273,8 +273,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kInPlace = 8;
-    std::array<SizeFrame, kInPlace> in_place_{};
+    static constexpr std::size_t kInPlace = 4;
+    std::array<SizeFrame, kInPlace> in_place_;
     std::vector<SizeFrame> spilled_;
     std::size_t size_ = 0;
 };
