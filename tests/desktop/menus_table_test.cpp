@@ -86,13 +86,27 @@ TEST(MenusBack, EveryScreen) {
         host.back();
         EXPECT_EQ(host.screen, c.to);
         EXPECT_EQ(host.selection, c.selection);
-        if (!c.status.empty()) EXPECT_EQ(host.status, c.status);
-        if (c.from == Screen::ShopDetails) EXPECT_TRUE(host.shop_sell);
-        if (c.from == Screen::Mods) EXPECT_EQ(host.mod_selection, 3u);
-        if (c.from == Screen::Report) EXPECT_FALSE(host.world);
-        if (c.from == Screen::ConfirmDisable) EXPECT_FALSE(host.disable_plan);
-        if (c.from == Screen::Bindings) EXPECT_FALSE(host.pending_rebind);
-        if (c.music) EXPECT_EQ(host.music_score, score(host, *c.music));
+        if (!c.status.empty()) {
+            EXPECT_EQ(host.status, c.status);
+        }
+        if (c.from == Screen::ShopDetails) {
+            EXPECT_TRUE(host.shop_sell);
+        }
+        if (c.from == Screen::Mods) {
+            EXPECT_EQ(host.mod_selection, 3u);
+        }
+        if (c.from == Screen::Report) {
+            EXPECT_FALSE(host.world);
+        }
+        if (c.from == Screen::ConfirmDisable) {
+            EXPECT_FALSE(host.disable_plan);
+        }
+        if (c.from == Screen::Bindings) {
+            EXPECT_FALSE(host.pending_rebind);
+        }
+        if (c.music) {
+            EXPECT_EQ(host.music_score, score(host, *c.music));
+        }
         const bool saves = c.from == Screen::Options || c.from == Screen::Bindings;
         EXPECT_EQ(std::filesystem::exists(profile.paths.config / "config.toml"), saves);
     }
@@ -503,7 +517,9 @@ TEST(MenusPilotForm, CommitChecks) {
         host.pilot_form->callsign = c.callsign;
         const desktop::PilotForm before = *host.pilot_form;
         EXPECT_EQ(failure_of([&] { host.commit_pilot_form(); }), c.message) << c.name;
-        if (c.message != "ok") EXPECT_EQ(host.pilot_form, before);
+        if (c.message != "ok") {
+            EXPECT_EQ(host.pilot_form, before);
+        }
     }
     EXPECT_EQ(host.pilot.name, std::string(20, 'a'));
 }
