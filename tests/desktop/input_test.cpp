@@ -121,8 +121,12 @@ TEST_F(Events, RowsOfTheTable) {
     EXPECT_EQ(host.selection, 1u);
     send(desktop::WheelEvent{1});  // scrolling up moves up
     EXPECT_EQ(host.selection, 0u);
-    send(key(KeyCode::Return, scancode_return));  // choosing is not built yet: it says so
-    EXPECT_EQ(host.status, "choose is not built yet");
+    host.blocked_reason = "Slot unreadable";
+    send(key(KeyCode::Return, scancode_return));  // a failed choice puts its error on the status line
+    EXPECT_EQ(host.status,
+              "Slot unreadable. Restore matching mods, load a compatible pilot, or choose New pilot to create a "
+              "separate pilot.");
+    EXPECT_EQ(host.screen, Screen::Hangar);
     send(desktop::QuitEvent{});
     EXPECT_TRUE(requests.quit);
 }

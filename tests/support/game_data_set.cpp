@@ -252,6 +252,7 @@ void GameDataSet::write_into(GameData& data) const {
         }
         MovieData movies;
         movies.sounds.clear();
+        movies.missing = missing_movies;
         movies.write_into(data, movie_offset);
     }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,8 @@ struct GameDataSet {
     bool desktop = false;
     static constexpr std::uint32_t desktop_id = 0x30000;
     static constexpr std::uint32_t movie_offset = 0x40000;
+    // Movie entries left out of the desktop data by name (see MovieData).
+    std::set<std::string> missing_movies;
     // The base content's briefing pictures of every level, PNG files beside
     // the catalog (not listed in it): "briefings/sector_{s}_wave_{w}_sd.png"
     // at 320 x 200 and "_hd.png" at twice that. Off by default: encoding them

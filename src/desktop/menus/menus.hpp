@@ -48,6 +48,9 @@ std::int32_t portrait_of_picture(std::uint32_t picture);
 
 // ---- Slot files -------------------------------------------------------------------
 
+// Slots 0 to 999: "pilot-0000.json" to "pilot-0999.json".
+inline constexpr std::uint32_t slot_count = 1000;
+
 // Whether the path has a directory entry of its own (a dangling link has).
 bool has_entry(const std::filesystem::path& path);
 // Whether the path's metadata reads, links followed (a dangling link has none).

@@ -23,7 +23,6 @@ constexpr std::array<std::int32_t, picture_count> stored_portraits = {65814, 658
 constexpr std::uint32_t starting_credits = 10000;
 constexpr std::uint32_t starting_energy = 75;
 constexpr std::string_view energy_item = "base:energy";
-constexpr std::uint32_t slot_count = 1000;
 
 std::string& active_text(PilotForm& form) { return *form.active_field == name_field ? form.name : form.callsign; }
 

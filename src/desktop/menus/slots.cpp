@@ -18,7 +18,6 @@ namespace {
 // A slot label reads at most this much of its file.
 constexpr std::uint64_t max_label_file_bytes = 1048576;
 constexpr std::string_view unavailable_label = "unavailable - select for details";
-constexpr std::uint32_t slot_count = 1000;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
