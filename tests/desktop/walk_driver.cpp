@@ -5,14 +5,25 @@
 //   desktop_walk png FILE [X Y]
 //   desktop_walk walk DATA PROFILE SHOTS
 //   desktop_walk pilot DATA PROFILE SHOTS
+//   desktop_walk menus DATA PROFILE SHOTS
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include <SDL.h>
 
+#include <fmt/ranges.h>
+
 #include "assets/png.hpp"
 #include "desktop/platform/session.hpp"
+#include "persistence/atomic_write.hpp"
+#include "sound/sound_bank.hpp"
 #include "support/game_data_set.hpp"
+#include "walk_content.hpp"
 
 namespace {
 
@@ -127,6 +138,273 @@ int pilot_walk(const std::filesystem::path& data, const std::filesystem::path& p
     return ok ? 0 : 1;
 }
 
+// Frames of the capture so far; none when no capture runs.
+std::optional<std::size_t> captured_frames(desktop::Host& host) {
+    if (!host.audio) return std::nullopt;
+    return host.audio->with_mixer([](audio::Mixer& mixer) -> std::optional<std::size_t> {
+        if (!mixer.capture) return std::nullopt;
+        return mixer.capture->samples.size() / 2;
+    });
+}
+
+// Sounds started together by one key: where the capture stood before the key
+// and after the frame that handled it, so the sounds begin in between.
+struct Listening {
+    std::vector<std::string_view> sounds;
+    std::size_t from = 0;
+    std::size_t to = 0;
+};
+
+// A script of one step a frame from frame `first` on: keys, text and checks
+// of what the previous frame left, with screenshots named at the frames
+// whose output they keep.
+class Script {
+public:
+    Script(std::uint32_t first, std::uint64_t frame_ns) : frame_(first - 1), frame_ns_(frame_ns) {}
+
+    void key(SDL_Keycode key, SDL_Scancode scancode, int times = 1) {
+        for (int i = 0; i < times; ++i) step([=](desktop::Host&) { push_key(key, scancode, KMOD_NONE); });
+    }
+    // A key whose sounds the capture should hold: the next frame waits, in
+    // real time, until the audio device has played them out alone.
+    void key_heard(SDL_Keycode key, SDL_Scancode scancode, std::vector<std::string_view> sounds) {
+        const std::size_t index = listened_.size();
+        listened_.push_back(Listening{std::move(sounds)});
+        step([=, this](desktop::Host& host) {
+            listened_[index].from = captured_frames(host).value_or(0);
+            push_key(key, scancode, KMOD_NONE);
+        });
+        step([=, this](desktop::Host& host) {
+            const std::optional<std::size_t> now = captured_frames(host);
+            if (!now) return;
+            listened_[index].to = *now;
+            constexpr std::size_t played_out = 44100;  // longer than any interface sound
+            for (int tries = 0; tries < 1000 && captured_frames(host).value_or(0) < *now + played_out; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    void text(std::string typed) {
+        step([typed](desktop::Host&) { push_text(typed.c_str()); });
+    }
+    void quit() {
+        step([](desktop::Host&) { push_quit(); });
+    }
+    void wait(std::uint32_t frames) { frame_ += frames; }
+    // The output of the last step's frame, which shows what it did.
+    void shot(std::filesystem::path path) { shots_[frame_] = std::move(path); }
+    void expect(std::function<bool(const desktop::Host&)> holds, std::string what) {
+        step([this, holds = std::move(holds), what = std::move(what)](desktop::Host& host) {
+            if (!holds(host)) {
+                const std::string_view screen = desktop::screen_name(host.screen);
+                fail(fmt::format("{} (screen {}, status \"{}\")", what, screen, host.status));
+            }
+        });
+    }
+    void fail(const std::string& what) {
+        std::fprintf(stderr, "menus walk: %s\n", what.c_str());
+        ok_ = false;
+    }
+
+    desktop::platform::WalkHooks hooks() {
+        desktop::platform::WalkHooks hooks;
+        hooks.frame_ns = frame_ns_;
+        hooks.max_frames = frame_ + 50;  // a quit that never arrives still ends the run
+        hooks.screenshots = shots_;
+        hooks.before_frame = [this](std::uint32_t frame, desktop::Host& host) {
+            if (const auto found = steps_.find(frame); found != steps_.end()) found->second(host);
+        };
+        return hooks;
+    }
+    const std::vector<Listening>& listened() const { return listened_; }
+    bool ok() const { return ok_; }
+
+private:
+    void step(std::function<void(desktop::Host&)> action) { steps_[++frame_] = std::move(action); }
+
+    std::uint32_t frame_;
+    std::uint64_t frame_ns_;
+    std::map<std::uint32_t, std::function<void(desktop::Host&)>> steps_;
+    std::map<std::uint32_t, std::filesystem::path> shots_;
+    std::vector<Listening> listened_;
+    bool ok_ = true;
+};
+
+// Interface sounds started together on a fresh mixer with the host's effect
+// settings, as the left channel of what it plays.
+std::vector<double> rendered(const desktop::Host& host, const std::vector<std::string_view>& sounds) {
+    audio::Mixer mixer(44100, host.catalog.named(assets::names::instrument_bank));
+    mixer.set_fx_channels(host.config.fx_channels);
+    mixer.fx_volume = host.config.fx_volume;
+    mixer.music_volume = 0;
+    sound::SoundBank bank;
+    for (const std::string_view name : sounds) {
+        const simulation::SoundEvent event = sound::ui_event(name);
+        mixer.sample_inner(bank.original(host.catalog, event.asset), event.pan, event.pitch, event.volume,
+                           event.priority, std::nullopt);
+    }
+    std::vector<double> left;
+    std::vector<std::int16_t> buffer(2 * 512);
+    while (std::any_of(mixer.sample_voices.begin(), mixer.sample_voices.end(), [](const auto& v) { return v; })) {
+        mixer.mix(buffer);
+        for (std::size_t i = 0; i < buffer.size(); i += 2) left.push_back(buffer[i]);
+    }
+    while (!left.empty() && left.back() == 0) left.pop_back();
+    return left;
+}
+
+// The best normalised correlation of `sound` with the capture's left channel
+// starting anywhere in [from, to]; 1 when the capture holds exactly the sound.
+double correlation(const std::vector<std::int16_t>& capture, const std::vector<double>& sound, std::size_t from,
+                   std::size_t to) {
+    double sound_energy = 0;
+    for (const double v : sound) sound_energy += v * v;
+    double best = 0;
+    for (std::size_t at = from; at <= to && 2 * (at + sound.size()) <= capture.size(); ++at) {
+        double dot = 0;
+        double energy = 0;
+        for (std::size_t i = 0; i < sound.size(); ++i) {
+            const double v = capture[2 * (at + i)];
+            dot += v * sound[i];
+            energy += v * v;
+        }
+        if (energy > 0 && sound_energy > 0) best = std::max(best, dot / std::sqrt(energy * sound_energy));
+    }
+    return best;
+}
+
+// The menus' walk with real events on the base content plus the walk's own
+// items and mission: a pilot registered through the form, a purchase the
+// credits refuse and one that passes, the SELL list, a package mission flown
+// to its report, the way back to the main menu and the pilot loaded again.
+// The settings keep the music silent so that the capture holds the
+// interface sounds alone.
+int menus_walk(const std::filesystem::path& data, const std::filesystem::path& profile,
+               const std::filesystem::path& shots) {
+    assets::Catalog catalog = assets::Catalog::open(data);
+    content::Registry base = content::Registry::base(catalog);
+    walk_content::add(base);
+    const persistence::Paths paths = persistence::Paths::under_profile_root(profile);
+    std::filesystem::create_directories(paths.config);
+    persistence::atomic_write(paths.config / "config.toml", "scale = 1\nmusic_volume = 0\n");
+    desktop::platform::RunArguments arguments{
+        desktop::StartArguments{std::move(catalog), std::move(base), paths, profile / "mods", false},
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+
+    using desktop::Screen;
+    const auto on = [](Screen screen) { return [screen](const desktop::Host& host) { return host.screen == screen; }; };
+    const auto selected = [](std::string start) {
+        return [start](const desktop::Host& host) {
+            const std::vector<std::string> rows = host.rows();
+            return host.selection < rows.size() && rows[host.selection].starts_with(start);
+        };
+    };
+    const auto status = [](std::string text) {
+        return [text](const desktop::Host& host) { return host.status == text; };
+    };
+    constexpr int to_the_end = 40;  // more than any list here is long: the selection stops on the last row
+
+    constexpr std::uint64_t tenth_second = 100000000;  // a short flight in few frames
+    Script script(3, tenth_second);
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);  // the logos
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);  // the introduction
+    script.expect(on(Screen::Title), "the introduction should lead to the main menu");
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN);
+    script.expect(selected("New pilot"), "down should select New pilot");
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::PilotEditor), "New pilot should open the form");
+    script.text("Ann Example");
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.text("ACE!");
+    script.key(SDLK_TAB, SDL_SCANCODE_TAB);
+    script.expect(selected("Create pilot and enter hangar"), "Tab should move to the Create row");
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(status("New pilot in slot 0000"), "the pilot should be created in slot 0");
+
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 2);
+    script.key_heard(SDLK_RETURN, SDL_SCANCODE_RETURN, {desktop::sounds::door, desktop::sounds::menu});
+    script.expect(on(Screen::Shop), "the hangar's third row should open the supply room");
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, to_the_end);
+    script.expect(selected("Walk Dear  $20000  x0"), "the last item should be selected");
+    script.key_heard(SDLK_RETURN, SDL_SCANCODE_RETURN, {desktop::sounds::warning});
+    script.expect(status("not enough credits"), "20000 credits should be refused");
+    script.key_heard(SDLK_UP, SDL_SCANCODE_UP, {desktop::sounds::menu});
+    script.key_heard(SDLK_RETURN, SDL_SCANCODE_RETURN, {desktop::sounds::bonus, desktop::sounds::menu});
+    script.shot(shots / "menus-shop.png");
+    script.expect(status("Purchase complete"), "3000 credits should pass");
+    script.expect(selected("Walk Cheap  $3000  x1"), "the bought item should stay selected");
+    script.key(SDLK_TAB, SDL_SCANCODE_TAB);
+    script.shot(shots / "menus-shop-sell.png");
+    script.expect(selected("Walk Cheap  $1500  x1"), "Tab should follow the item into the SELL list");
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    script.expect(on(Screen::Hangar), "Escape should return to the hangar");
+
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN);
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, to_the_end);
+    script.expect(selected("  Drill"), "the package mission should be the last in the list");
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Flight), "the mission should start");
+    script.wait(60);  // 140 ticks: the mission's 40 and its end
+    script.shot(shots / "menus-report.png");
+    script.expect(on(Screen::Report), "the flight should end on the report");
+    script.expect(status("Mission complete - pilot saved"), "the won mission should be saved");
+
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Hangar), "the report should return to the hangar");
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    script.expect(on(Screen::Title), "Escape should leave the hangar");
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 2);
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(selected("Create new pilot"), "the load list should open");
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 2);
+    script.expect(selected("0000: ACE! / Ann Example"), "the saved pilot should be listed");
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(status("Loaded pilot slot 0000"), "the pilot should load");
+    script.expect(on(Screen::Hangar), "a loaded pilot should go to the hangar");
+    script.quit();
+
+    desktop::platform::WalkHooks hooks = script.hooks();
+    hooks.after_loop = [&](desktop::Host& host) {
+        // The capture as the WAV file will hold it: each listened key's
+        // sounds must be there, right after the key, and nothing else with
+        // them; a sound that was not played scores far lower.
+        if (!host.audio) return;
+        const std::optional<std::vector<std::int16_t>> capture = host.audio->with_mixer(
+            [](audio::Mixer& mixer) { return mixer.capture ? std::optional(mixer.capture->samples) : std::nullopt; });
+        if (!capture) return;
+        constexpr std::size_t late = 2048;  // the device mixes a buffer ahead
+        for (const Listening& listening : script.listened()) {
+            const std::string names = fmt::format("{}", fmt::join(listening.sounds, "+"));
+            const double score =
+                correlation(*capture, rendered(host, listening.sounds), listening.from, listening.to + late);
+            const double other = correlation(*capture, rendered(host, {legacy_tables::sound_rows.back().name}),
+                                             listening.from, listening.to + late);
+            std::printf("heard %s at %.2f s: %.3f (a sound not played: %.3f)\n", names.c_str(),
+                        static_cast<double>(listening.from) / 44100, score, other);
+            if (score < 0.9) script.fail(fmt::format("the capture should hold {} after its key", names));
+        }
+    };
+    desktop::platform::run_session(std::move(arguments), hooks);
+
+    const persistence::Pilot saved = persistence::Pilot::from_json([&] {
+        std::ifstream in(paths.save_path(0), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }());
+    if (saved.name != "Ann Example" || saved.callsign != "ACE!") script.fail("pilot-0000.json names another pilot");
+    if (saved.credits != 7000) script.fail(fmt::format("pilot-0000.json holds {} credits", saved.credits));
+    if (saved.item_count(walk_content::cheap_item) != 1) script.fail("pilot-0000.json lacks the bought item");
+    if (saved.completed != std::vector<content::ContentId>{walk_content::drill_mission}) {
+        script.fail("pilot-0000.json lacks the flown mission");
+    }
+    const persistence::Config config = persistence::Config::load(paths);
+    if (config.difficulty != saved.difficulty || config.music_volume != 0 || config.scale != 1) {
+        script.fail("config.toml should keep the walk's settings and the pilot's difficulty");
+    }
+    std::printf("menus walk: %s\n", script.ok() ? "ok" : "failed");
+    return script.ok() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,7 +430,8 @@ int main(int argc, char** argv) {
         }
         if (mode == "walk" && argc == 5) return walk(argv[2], argv[3], argv[4]);
         if (mode == "pilot" && argc == 5) return pilot_walk(argv[2], argv[3], argv[4]);
-        std::fprintf(stderr, "usage: desktop_walk data DIR | png FILE [X Y] | walk|pilot DATA PROFILE SHOTS\n");
+        if (mode == "menus" && argc == 5) return menus_walk(argv[2], argv[3], argv[4]);
+        std::fprintf(stderr, "usage: desktop_walk data DIR | png FILE [X Y] | walk|pilot|menus DATA PROFILE SHOTS\n");
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "desktop_walk: %s\n", error.what());
