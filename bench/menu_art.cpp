@@ -1,6 +1,9 @@
 // Menu frames at the largest display scale: composing a menu canvas with the
 // artwork already resized, beside the in-flight conversion of the same canvas
-// and the one-off resize of the artwork for a new canvas size.
+// and the one-off resize of the artwork for a new canvas size. Then the
+// pieces of the desktop's start and first Title frame: decoding the built-in
+// picture, the side panels, and the artwork filled into the 16:9 Title
+// canvas at scale 4.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -49,5 +52,30 @@ void resize_artwork(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(core::lanczos_fill(art.art(), 320 * scale, 200 * scale));
 }
 BENCHMARK(resize_artwork)->Unit(benchmark::kMillisecond);
+
+void decode_bundled(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(menu_art::MenuArt::bundled());
+}
+BENCHMARK(decode_bundled)->Unit(benchmark::kMillisecond);
+
+void sidebars(benchmark::State& state) {
+    const menu_art::MenuArt art = menu_art::MenuArt::bundled();
+    for (auto _ : state) benchmark::DoNotOptimize(art.sidebars());
+}
+BENCHMARK(sidebars)->Unit(benchmark::kMillisecond);
+
+void first_title_frame(benchmark::State& state) {
+    const menu_art::MenuArt art = menu_art::MenuArt::bundled();
+    render::Canvas canvas(400, 225, scale);
+    canvas.clear(menu_art::code_artwork);
+    const assets::Palette colours = palette();
+    for (auto _ : state) {
+        state.PauseTiming();
+        menu_art::MenuArt fresh = art;  // no resized copy yet
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(fresh.compose(canvas, colours, false));
+    }
+}
+BENCHMARK(first_title_frame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/error.hpp"
 
@@ -212,6 +216,132 @@ TEST(LanczosTest, RefusesMalformedInput) {
         } catch (const core::Error& error) {
             EXPECT_EQ(std::string(error.what()), c.expected);
         }
+    }
+}
+
+// ---- The convention computed the plain way, one channel value at a time ----
+
+// A source pixel and its weight for one output index.
+struct PlainTap {
+    std::uint32_t index;
+    float weight;
+};
+
+// Output i of n over the source window [start, start + length), read within
+// the pixels [low, high).
+std::vector<std::vector<PlainTap>> plain_taps(double start, double length, std::uint32_t low, std::uint32_t high,
+                                              std::uint32_t n) {
+    std::vector<std::vector<PlainTap>> taps(n);
+    if (length == n && start == std::floor(start)) {
+        for (std::uint32_t i = 0; i < n; ++i) taps[i] = {{static_cast<std::uint32_t>(start) + i, 1.0f}};
+        return taps;
+    }
+    const double ratio = length / n;
+    const double support = std::max(ratio, 1.0);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const double centre = start + (i + 0.5) * ratio;
+        std::map<std::int64_t, double> weight_of;  // by source pixel, edges folded in
+        double sum = 0.0;
+        for (auto j = static_cast<std::int64_t>(std::floor(centre - 3 * support));
+             j <= static_cast<std::int64_t>(std::ceil(centre + 3 * support)); ++j) {
+            const double w = core::lanczos3_kernel((static_cast<double>(j) + 0.5 - centre) / support);
+            weight_of[std::clamp<std::int64_t>(j, low, std::int64_t{high} - 1)] += w;
+            sum += w;
+        }
+        for (const auto& [j, w] : weight_of) taps[i].push_back({static_cast<std::uint32_t>(j), static_cast<float>(w / sum)});
+    }
+    return taps;
+}
+
+// Rows first into floats, then columns of those, each sum in source order.
+RgbaImage plain_resample(const RgbaImage& source, const std::vector<std::vector<PlainTap>>& columns,
+                         const std::vector<std::vector<PlainTap>>& rows) {
+    const auto width = static_cast<std::uint32_t>(columns.size());
+    const auto height = static_cast<std::uint32_t>(rows.size());
+    std::vector<float> middle(std::size_t{source.height} * width * 4);
+    for (std::uint32_t r = 0; r < source.height; ++r) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            for (std::size_t c = 0; c < 4; ++c) {
+                float acc = 0.0f;
+                for (const PlainTap& tap : columns[x]) {
+                    acc += tap.weight * static_cast<float>(source.pixels[(std::size_t{r} * source.width + tap.index) * 4 + c]);
+                }
+                middle[(std::size_t{r} * width + x) * 4 + c] = acc;
+            }
+        }
+    }
+    RgbaImage out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::size_t i = 0; i < std::size_t{width} * 4; ++i) {
+            float acc = 0.0f;
+            for (const PlainTap& tap : rows[y]) acc += tap.weight * middle[std::size_t{tap.index} * width * 4 + i];
+            out.pixels[std::size_t{y} * width * 4 + i] = core::filtered_byte(acc);
+        }
+    }
+    return out;
+}
+
+RgbaImage plain_resize(const RgbaImage& source, PixelRect r, std::uint32_t w, std::uint32_t h) {
+    return plain_resample(source, plain_taps(r.x, r.width, r.x, r.x + r.width, w),
+                          plain_taps(r.y, r.height, r.y, r.y + r.height, h));
+}
+
+// The region scaled by one factor to cover w x h, its centre cut out.
+RgbaImage plain_fill(const RgbaImage& source, PixelRect r, std::uint32_t w, std::uint32_t h) {
+    double x0 = r.x, across = r.width, y0 = r.y, down = r.height;
+    if (std::uint64_t{w} * r.height > std::uint64_t{h} * r.width) {
+        down = static_cast<double>(h) * r.width / w;
+        y0 = r.y + (r.height - down) / 2.0;
+    } else if (std::uint64_t{w} * r.height < std::uint64_t{h} * r.width) {
+        across = static_cast<double>(w) * r.height / h;
+        x0 = r.x + (r.width - across) / 2.0;
+    }
+    return plain_resample(source, plain_taps(x0, across, r.x, r.x + r.width, w),
+                          plain_taps(y0, down, r.y, r.y + r.height, h));
+}
+
+// Every byte random, alpha included.
+RgbaImage noise(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
+    RgbaImage image{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+    for (std::uint8_t& byte : image.pixels) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(seed >> 23);
+    }
+    return image;
+}
+
+TEST(LanczosTest, EveryByteIsThePlainComputationOfTheConvention) {
+    const struct {
+        std::uint32_t sw, sh;
+        PixelRect region;
+        std::uint32_t tw, th;
+    } cases[] = {
+        {4, 4, {0, 0, 4, 4}, 9, 9},            // enlarged
+        {9, 7, {0, 0, 9, 7}, 4, 3},            // shrunk
+        {1, 1, {0, 0, 1, 1}, 6, 3},            // one pixel
+        {1, 13, {0, 0, 1, 13}, 5, 40},         // one column
+        {17, 5, {0, 0, 17, 5}, 40, 12},        // enlarged unevenly
+        {40, 30, {0, 0, 40, 30}, 7, 11},       // shrunk unevenly
+        {97, 61, {0, 0, 97, 61}, 13, 8},       // shrunk past the kernel's width
+        {12, 8, {0, 0, 12, 8}, 61, 37},        // enlarged five times
+        {30, 20, {7, 4, 11, 9}, 25, 6},        // a region inside
+        {30, 20, {0, 11, 30, 9}, 30, 31},      // a region at the edge; columns copied
+        {23, 14, {0, 0, 23, 14}, 23, 5},       // rows only
+        {160, 99, {0, 0, 160, 99}, 160, 90},   // nearly equal rows
+        {158, 99, {0, 0, 158, 99}, 160, 90},   // nearly equal, both ways
+        {158, 99, {0, 0, 158, 99}, 80, 45},    // halved, as the side panels
+    };
+    std::uint32_t seed = 1;
+    for (const auto& c : cases) {
+        const RgbaImage source = noise(c.sw, c.sh, seed++);
+        const std::string name = std::to_string(c.sw) + "x" + std::to_string(c.sh) + " -> " + std::to_string(c.tw) +
+                                 "x" + std::to_string(c.th);
+        EXPECT_EQ(core::lanczos_resize(source, c.region, c.tw, c.th), plain_resize(source, c.region, c.tw, c.th))
+            << "resize " << name;
+        EXPECT_EQ(core::lanczos_fill(source, c.region, c.tw, c.th), plain_fill(source, c.region, c.tw, c.th))
+            << "fill " << name;
+        EXPECT_EQ(core::lanczos_fill(source, c.th, c.tw), plain_fill(source, {0, 0, c.sw, c.sh}, c.th, c.tw))
+            << "fill transposed " << name;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/lanczos.hpp"
+#include "core/sha256.hpp"
 #include "support/failure.hpp"
 
 namespace {
@@ -252,6 +253,18 @@ TEST(MenuArtBundled, IsAnOpaquePictureOfTheBuiltInSize) {
     EXPECT_TRUE(opaque);
     EXPECT_TRUE(menu.resized().empty());
     EXPECT_FALSE(menu.briefing());
+}
+
+// What the player sees of the built-in picture, pinned by digest: the
+// decoded artwork, the side panels, and the artwork behind a Title frame at
+// scale 4 (a 1600 x 900 canvas), made opaque.
+TEST(MenuArtBundled, PicturesKeepTheirDigests) {
+    MenuArt menu = MenuArt::bundled();
+    EXPECT_EQ(core::sha256_hex(menu.art().pixels), "ae032c4431b7d54c30266f3166f1b5f3a5697790990c1d3f3ad87dffdb65ac81");
+    EXPECT_EQ(core::sha256_hex(menu.sidebars().pixels), "14342dd615ead6cc6850414e40eff8a2769bbc0cca586c07f067ff969e2967f5");
+    render::Canvas title(400, 225, 4);
+    title.clear(menu_art::code_artwork);
+    EXPECT_EQ(core::sha256_hex(menu.compose(title, test_palette(), false)), "408c530bb41807aa96837a3c0fe5ca57ce1d66cd9205e0c42d13a5b0b9a995cb");
 }
 
 TEST(MenuArtBundled, RefusesEmptyArtwork) {
