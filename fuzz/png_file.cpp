@@ -4,7 +4,8 @@
 // mapping is the plain search's, pixel by pixel. A decoded image encodes
 // and decodes again to itself. Checking the file without keeping pixels
 // gives the same error text, or the decoded image's size; a picture proven
-// plain decodes from memory to the proven size.
+// plain decodes from memory to the proven size, and one with 8-bit samples
+// to the codec's own pixels without the codec.
 #include <unistd.h>
 
 #include <array>
@@ -61,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const core::Error&) {
     }
     check(!plain || (from_memory && from_memory->width == plain->width && from_memory->height == plain->height));
+    const std::optional<assets::RgbaImage> without_codec = assets::plain_png_image(bytes);
+    check(!without_codec || plain);
     assets::Sprite sprite;
     try {
         sprite = assets::Sprite::png(path, palette);
@@ -72,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(png_named(name) && from_memory && size_failure.empty());
     const assets::RgbaImage& image = *from_memory;
-    check(image == assets::checked_png(path));
+    const assets::RgbaImage by_codec = assets::checked_png(path);  // the codec's pixels, always
+    check(image == by_codec);
+    check(!without_codec || *without_codec == by_codec);
     check(image.pixels.size() == std::size_t{image.width} * image.height * 4);
     check(checked_size.width == image.width && checked_size.height == image.height);
     check(sprite.width == image.width && sprite.height == image.height);

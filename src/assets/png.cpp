@@ -142,6 +142,9 @@ PngSize checked_png_size(const std::filesystem::path& path) {
 }
 
 RgbaImage decode_png(std::span<const std::uint8_t> bytes) {
+    // A plain picture is decoded without the codec's general row handling,
+    // which took most of the time; the codec decodes any other.
+    if (auto image = plain_png_image(bytes)) return std::move(*image);
     const Context ctx = new_context(0);
     check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()));
     return decode_image(ctx.get());

@@ -3,14 +3,18 @@
 // short of the pixels: chunks, checksums and the whole inflated stream, but
 // no row defiltering or conversion, which was most of the time. It accepts
 // only a plain subset of PNG and only what the codec accepts too; whatever
-// it leaves undecided goes to the codec (see png.cpp).
+// it leaves undecided goes to the codec (see png.cpp). The same plain
+// pictures with 8-bit samples are also decoded here, whole, to the codec's
+// pixels, without its general row-by-row conversion.
 #include "assets/png_check.hpp"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -66,6 +70,8 @@ unsigned channels(std::uint8_t colour_type, std::uint8_t depth) {
 
 struct Header {
     PngSize size;
+    unsigned channels = 0;
+    std::uint8_t depth = 0;
     std::uint64_t stride = 0;  // one scanline with its filter byte
 };
 
@@ -79,7 +85,7 @@ std::optional<Header> header(const Chunk& ihdr) {
     const bool methods_plain = d[10] == 0 && d[11] == 0 && d[12] == 0;  // compression, filter, no interlace
     if (width == 0 || height == 0 || width > png_max_side || height > png_max_side) return std::nullopt;
     if (std::uint64_t{width} * height > png_max_pixels || count == 0 || !methods_plain) return std::nullopt;
-    return Header{{width, height}, 1 + (std::uint64_t{width} * count * depth + 7) / 8};
+    return Header{{width, height}, count, depth, 1 + (std::uint64_t{width} * count * depth + 7) / 8};
 }
 
 struct Inflater {
@@ -107,12 +113,15 @@ std::uint32_t stream_trailer(const std::vector<std::span<const std::uint8_t>>& i
 
 // Inflates the IDAT data to exactly height scanlines of `stride` bytes, each
 // starting with a filter type of 0 to 4, ending the stream with the data.
-bool scanlines_inflate(const std::vector<std::span<const std::uint8_t>>& idat, const Header& header) {
+// The scanlines pass through a window, or all go to `scanlines` (which
+// holds one byte more than they need, to catch a stream that runs on).
+bool scanlines_inflate(const std::vector<std::span<const std::uint8_t>>& idat, const Header& header,
+                       std::uint8_t* scanlines = nullptr) {
     Inflater inflater;
     if (!inflater.ready) return false;
     z_stream& z = inflater.stream;
     const std::uint64_t expected = header.stride * header.size.height;
-    std::array<std::uint8_t, 65536> out;
+    std::array<std::uint8_t, 65536> window;
     std::uint64_t produced = 0;
     std::uint64_t next_filter = 0;
     std::uint32_t adler = 1;
@@ -123,21 +132,169 @@ bool scanlines_inflate(const std::vector<std::span<const std::uint8_t>>& idat, c
             z.avail_in = static_cast<uInt>(idat[part].size());
             ++part;
         }
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
+        std::uint8_t* out = scanlines ? scanlines + produced : window.data();
+        const std::size_t room = scanlines ? std::min<std::uint64_t>(window.size(), expected + 1 - produced) : window.size();
+        z.next_out = out;
+        z.avail_out = static_cast<uInt>(room);
         const int code = inflate(&z, Z_NO_FLUSH);
-        const std::size_t count = out.size() - z.avail_out;
+        const std::size_t count = room - z.avail_out;
         if (count > expected - produced) return false;
         for (; next_filter < produced + count; next_filter += header.stride) {
             if (out[next_filter - produced] > 4) return false;
         }
-        adler = adler32(adler, std::span(out.data(), count));
+        adler = adler32(adler, std::span(out, count));
         produced += count;
         if (code == Z_STREAM_END) break;
         if (code == Z_BUF_ERROR && z.avail_in == 0 && part < idat.size()) continue;
         if (code != Z_OK) return false;
     }
     return produced == expected && z.avail_in == 0 && part == idat.size() && adler == stream_trailer(idat);
+}
+
+// The byte a filter predicts from the one to the left (a), above (b) and
+// above left (c).
+std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
+}
+
+#if defined(__SSE2__)
+__m128i absolute(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+__m128i pick(__m128i mask, __m128i chosen, __m128i other) {
+    return _mm_or_si128(_mm_and_si128(mask, chosen), _mm_andnot_si128(mask, other));
+}
+
+// The Paeth filter undone a pixel of 3 or 4 bytes at a time, its bytes side
+// by side in 16-bit lanes: the same choice as paeth() makes for each. Reads
+// four bytes a pixel, so both lines need one readable byte after them for
+// pixels of three (a fourth lane is computed and dropped).
+template <std::size_t bpp>
+void unpaeth_pixels(std::uint8_t* line, const std::uint8_t* prior, std::size_t length) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low_byte = _mm_set1_epi16(0xFF);
+    __m128i a = zero;  // the pixel to the left, unfiltered
+    __m128i c = zero;  // the one above it
+    for (std::size_t i = 0; i < length; i += bpp) {
+        std::uint32_t above = 0;
+        std::uint32_t filtered = 0;
+        std::memcpy(&above, prior + i, sizeof above);
+        std::memcpy(&filtered, line + i, sizeof filtered);
+        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(above)), zero);
+        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(filtered)), zero);
+        const __m128i b_c = _mm_sub_epi16(b, c);  // p - a
+        const __m128i a_c = _mm_sub_epi16(a, c);  // p - b
+        const __m128i pa = absolute(b_c);
+        const __m128i pb = absolute(a_c);
+        const __m128i pc = absolute(_mm_add_epi16(b_c, a_c));
+        const __m128i smallest = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
+        const __m128i predicted = pick(_mm_cmpeq_epi16(pa, smallest), a, pick(_mm_cmpeq_epi16(pb, smallest), b, c));
+        a = _mm_and_si128(_mm_add_epi16(d, predicted), low_byte);
+        c = b;
+        const auto bytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
+        std::memcpy(line + i, &bytes, bpp);
+    }
+}
+#endif
+
+// Undoes the filter of one scanline in place; `prior` is the line above,
+// unfiltered, or zeros for the first.
+template <std::size_t bpp>
+void unfilter(std::uint8_t type, std::uint8_t* line, const std::uint8_t* prior, std::size_t length) {
+    switch (type) {
+    case 1:
+        for (std::size_t i = bpp; i < length; ++i) line[i] = static_cast<std::uint8_t>(line[i] + line[i - bpp]);
+        break;
+    case 2:
+        for (std::size_t i = 0; i < length; ++i) line[i] = static_cast<std::uint8_t>(line[i] + prior[i]);
+        break;
+    case 3:
+        for (std::size_t i = 0; i < bpp; ++i) line[i] = static_cast<std::uint8_t>(line[i] + (prior[i] >> 1));
+        for (std::size_t i = bpp; i < length; ++i) {
+            line[i] = static_cast<std::uint8_t>(line[i] + ((line[i - bpp] + prior[i]) >> 1));
+        }
+        break;
+    case 4:
+#if defined(__SSE2__)
+        if constexpr (bpp >= 3) {
+            unpaeth_pixels<bpp>(line, prior, length);
+            break;
+        }
+#endif
+        for (std::size_t i = 0; i < bpp; ++i) line[i] = static_cast<std::uint8_t>(line[i] + prior[i]);
+        for (std::size_t i = bpp; i < length; ++i) {
+            line[i] = static_cast<std::uint8_t>(line[i] + paeth(line[i - bpp], prior[i], prior[i - bpp]));
+        }
+        break;
+    default: break;  // 0: none; other types never pass the inflation
+    }
+}
+
+// Unfilters every scanline in place and widens it into RGBA pixels. The
+// scanlines have one byte after them.
+template <std::size_t bpp>
+void to_rgba(std::uint8_t* scanlines, const Header& header, RgbaImage& image) {
+    const std::size_t length = header.stride - 1;
+    const std::vector<std::uint8_t> zeros(length + 1, 0);
+    const std::uint8_t* prior = zeros.data();
+    std::uint8_t* rgba = image.pixels.data();
+    for (std::uint32_t y = 0; y < header.size.height; ++y) {
+        std::uint8_t* line = scanlines + y * header.stride;
+        unfilter<bpp>(line[0], line + 1, prior, length);
+        prior = line + 1;
+        for (const std::uint8_t* p = prior; p != prior + length; p += bpp, rgba += 4) {
+            if constexpr (bpp == 1) {
+                rgba[0] = rgba[1] = rgba[2] = p[0];
+                rgba[3] = 255;
+            } else if constexpr (bpp == 2) {
+                rgba[0] = rgba[1] = rgba[2] = p[0];
+                rgba[3] = p[1];
+            } else if constexpr (bpp == 3) {
+                rgba[0] = p[0];
+                rgba[1] = p[1];
+                rgba[2] = p[2];
+                rgba[3] = 255;
+            } else {
+                std::memcpy(rgba, p, 4);
+            }
+        }
+    }
+}
+
+// The header and IDAT data of a PNG made only of a valid IHDR, IDAT chunks
+// and a final IEND ending the bytes, every chunk checksum right.
+struct PlainParts {
+    Header header;
+    std::vector<std::span<const std::uint8_t>> idat;
+};
+
+std::optional<PlainParts> plain_parts(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < signature.size() || !std::equal(signature.begin(), signature.end(), bytes.begin())) {
+        return std::nullopt;
+    }
+    std::size_t at = signature.size();
+    const std::optional<Chunk> ihdr = chunk_at(bytes, at);
+    if (!ihdr) return std::nullopt;
+    const std::optional<Header> head = header(*ihdr);
+    if (!head) return std::nullopt;
+    at += chunk_overhead + ihdr->data.size();
+
+    PlainParts parts{*head, {}};
+    for (;;) {
+        const std::optional<Chunk> chunk = chunk_at(bytes, at);
+        if (!chunk) return std::nullopt;
+        at += chunk_overhead + chunk->data.size();
+        if (chunk->is("IEND")) {
+            if (!chunk->data.empty() || at != bytes.size() || parts.idat.empty()) return std::nullopt;
+            break;
+        }
+        if (!chunk->is("IDAT") || chunk->data.empty()) return std::nullopt;
+        parts.idat.push_back(chunk->data);
+    }
+    return parts;
 }
 
 constexpr std::uint32_t adler_base = 65521;
@@ -205,30 +362,26 @@ std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes) 
 }
 
 std::optional<PngSize> plainly_valid_png(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < signature.size() || !std::equal(signature.begin(), signature.end(), bytes.begin())) {
-        return std::nullopt;
-    }
-    std::size_t at = signature.size();
-    const std::optional<Chunk> ihdr = chunk_at(bytes, at);
-    if (!ihdr) return std::nullopt;
-    const std::optional<Header> head = header(*ihdr);
-    if (!head) return std::nullopt;
-    at += chunk_overhead + ihdr->data.size();
+    const std::optional<PlainParts> parts = plain_parts(bytes);
+    if (!parts || !scanlines_inflate(parts->idat, parts->header)) return std::nullopt;
+    return parts->header.size;
+}
 
-    std::vector<std::span<const std::uint8_t>> idat;
-    for (;;) {
-        const std::optional<Chunk> chunk = chunk_at(bytes, at);
-        if (!chunk) return std::nullopt;
-        at += chunk_overhead + chunk->data.size();
-        if (chunk->is("IEND")) {
-            if (!chunk->data.empty() || at != bytes.size() || idat.empty()) return std::nullopt;
-            break;
-        }
-        if (!chunk->is("IDAT") || chunk->data.empty()) return std::nullopt;
-        idat.push_back(chunk->data);
+std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes) {
+    const std::optional<PlainParts> parts = plain_parts(bytes);
+    if (!parts || parts->header.depth != 8) return std::nullopt;
+    const Header& head = parts->header;
+    const auto scanlines = std::make_unique_for_overwrite<std::uint8_t[]>(head.stride * head.size.height + 1);
+    if (!scanlines_inflate(parts->idat, head, scanlines.get())) return std::nullopt;
+    RgbaImage image{head.size.width, head.size.height, {}};
+    image.pixels.resize(std::size_t{head.size.width} * head.size.height * 4);
+    switch (head.channels) {
+    case 1: to_rgba<1>(scanlines.get(), head, image); break;
+    case 2: to_rgba<2>(scanlines.get(), head, image); break;
+    case 3: to_rgba<3>(scanlines.get(), head, image); break;
+    default: to_rgba<4>(scanlines.get(), head, image); break;
     }
-    if (!scanlines_inflate(idat, *head)) return std::nullopt;
-    return head->size;
+    return image;
 }
 
 }  // namespace assets

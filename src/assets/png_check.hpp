@@ -19,6 +19,11 @@ namespace assets {
 // decodes such files as before.
 std::optional<PngSize> plainly_valid_png(std::span<const std::uint8_t> bytes);
 
+// The RGBA pixels of a PNG that plainly_valid_png proves and whose samples
+// are 8 bits, exactly as the codec decodes them; nothing for any other file,
+// which the codec then decodes.
+std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes);
+
 // Adler-32 of `bytes` continued from `adler` (1 for a fresh sum).
 std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes);
 

@@ -1,10 +1,12 @@
 #include "assets/png_check.hpp"
 
 #include <gtest/gtest.h>
+#include <spng.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,8 +118,38 @@ Bytes scanlines(std::size_t stride, const std::vector<std::uint8_t>& filters) {
     return raw;
 }
 
+// The PNG codec alone, row by row to the end of the stream as the program
+// drives it, into 8-bit RGBA.
+assets::RgbaImage codec_decode(const Bytes& png) {
+    const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), &spng_ctx_free);
+    auto check = [](int code) {
+        if (code != 0) throw core::Error(spng_strerror(code));
+    };
+    check(spng_set_png_buffer(ctx.get(), png.data(), png.size()));
+    check(spng_set_image_limits(ctx.get(), assets::png_max_side, assets::png_max_side));
+    check(spng_set_chunk_limits(ctx.get(), assets::png_max_alloc, assets::png_max_alloc));
+    spng_ihdr ihdr{};
+    check(spng_get_ihdr(ctx.get(), &ihdr));
+    assets::RgbaImage image{ihdr.width, ihdr.height, {}};
+    std::size_t length = 0;
+    check(spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &length));
+    image.pixels.resize(length);
+    check(spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+    for (;;) {
+        spng_row_info info{};
+        int code = spng_get_row_info(ctx.get(), &info);
+        if (code == SPNG_EOI) break;
+        check(code);
+        code = spng_decode_row(ctx.get(), image.pixels.data() + std::size_t{info.row_num} * ihdr.width * 4,
+                               std::size_t{ihdr.width} * 4);
+        if (code == SPNG_EOI) break;
+        check(code);
+    }
+    return image;
+}
+
 std::string codec_says(const Bytes& png) {
-    return failure_of([&] { assets::decode_png(png); });
+    return failure_of([&] { codec_decode(png); });
 }
 
 TEST(PlainlyValidPng, ProvesTheEncodersPlainPicturesOfEveryDepth) {
@@ -151,6 +183,61 @@ TEST(PlainlyValidPng, ProvesTheEncodersPlainPicturesOfEveryDepth) {
     ASSERT_TRUE(size);
     EXPECT_EQ(size->width, 4096u);
     EXPECT_EQ(size->height, 1024u);
+}
+
+// Plain pictures with 8-bit samples are decoded without the codec, to the
+// codec's very pixels: every colour type, every filter type (each row's
+// prediction reading the row above and the pixel to the left), widths that
+// leave a partial vector, a stream over several IDATs. Filtered bytes are
+// noise, which any filter must undo.
+TEST(PlainPngImage, DecodesAsTheCodecDoes) {
+    std::uint32_t seed = 99;
+    for (const std::uint8_t colour_type : {0, 2, 4, 6}) {
+        const std::size_t bpp = colour_type == 0 ? 1 : colour_type == 2 ? 3 : colour_type == 4 ? 2 : 4;
+        for (const std::uint32_t width : {1u, 2u, 3u, 5u, 17u, 200u}) {
+            RawPng png;
+            png.colour_type = colour_type;
+            png.width = width;
+            png.height = 24;
+            png.idat_parts = 3;
+            // Each filter after each, the first row included.
+            const std::vector<std::uint8_t> filters = {4, 3, 2, 1, 0, 4, 4, 3, 3, 1, 2, 4};
+            Bytes raw;
+            for (std::uint32_t y = 0; y < png.height; ++y) {
+                const std::uint8_t filter = filters[y % filters.size()];
+                raw.push_back(filter);
+                for (std::size_t i = 0; i < width * bpp; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    raw.push_back(static_cast<std::uint8_t>(seed >> 24));
+                }
+            }
+            png.stream = zlib_stream(raw);
+            const Bytes bytes = png.bytes();
+            SCOPED_TRACE("colour type " + std::to_string(colour_type) + ", width " + std::to_string(width));
+            const std::optional<assets::RgbaImage> image = assets::plain_png_image(bytes);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(*image, codec_decode(bytes));
+            EXPECT_EQ(assets::decode_png(bytes), *image);
+        }
+    }
+    // Larger pictures as the encoder filters them, smooth and busy.
+    for (const std::uint8_t colour_type : {2, 6}) {
+        PngImage image;
+        image.width = 301;
+        image.height = 90;
+        image.color_type = colour_type;
+        const std::size_t bpp = colour_type == 2 ? 3 : 4;
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            for (std::size_t i = 0; i < image.width * bpp; ++i) {
+                image.data.push_back(static_cast<std::uint8_t>(y < 45 ? i / 5 + y : i * i + y * 7));
+            }
+        }
+        const Bytes bytes = image.bytes();
+        ASSERT_TRUE(assets::plain_png_image(bytes));
+        EXPECT_EQ(*assets::plain_png_image(bytes), codec_decode(bytes)) << int{colour_type};
+    }
+    // Other depths are the codec's.
+    EXPECT_EQ(assets::plain_png_image(test_support::bilevel_png(70, 3).bytes()), std::nullopt);
 }
 
 // What it leaves to the codec: other valid pictures and every fault. It
