@@ -6,6 +6,7 @@
 // canvas at scale 4.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "assets/palette.hpp"
@@ -69,11 +70,16 @@ void first_title_frame(benchmark::State& state) {
     render::Canvas canvas(400, 225, scale);
     canvas.clear(menu_art::code_artwork);
     const assets::Palette colours = palette();
+    std::unique_ptr<menu_art::MenuArt> fresh;
+    std::vector<std::uint8_t> frame;
     for (auto _ : state) {
         state.PauseTiming();
-        menu_art::MenuArt fresh = art;  // no resized copy yet
+        fresh.reset();
+        frame = {};
+        fresh = std::make_unique<menu_art::MenuArt>(art);  // no resized copy yet
         state.ResumeTiming();
-        benchmark::DoNotOptimize(fresh.compose(canvas, colours, false));
+        frame = fresh->compose(canvas, colours, false);
+        benchmark::DoNotOptimize(frame.data());
     }
 }
 BENCHMARK(first_title_frame)->Unit(benchmark::kMillisecond);

@@ -47,6 +47,11 @@ constexpr std::array<TintTable, 3> tint_tables = [] {
 
 // Side panels keep 23 % of the artwork's brightness.
 constexpr std::uint32_t sidebar_percent = 23;
+constexpr std::array<std::uint8_t, 256> sidebar_dimmed = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::uint32_t v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(v * sidebar_percent / 100);
+    return table;
+}();
 
 void check_art(const core::RgbaImage& art) {
     if (art.width == 0 || art.height == 0 ||
@@ -71,8 +76,14 @@ void fill(std::uint8_t* pixels, std::size_t count, Word w) {
     for (std::size_t i = 0; i < count; ++i) store(pixels + i * channels, w);
 }
 
+// Whole pixels at a time: alpha set, colour kept.
 void make_opaque(core::RgbaImage& image) {
-    for (std::size_t i = channels - 1; i < image.pixels.size(); i += channels) image.pixels[i] = opaque;
+    const Word alpha = word(0, 0, 0);
+    for (std::size_t i = 0; i < image.pixels.size(); i += channels) {
+        Word w;
+        std::memcpy(&w, image.pixels.data() + i, channels);
+        store(image.pixels.data() + i, w | alpha);
+    }
 }
 
 // The smallest column and the smallest row holding the briefing code, each
@@ -205,10 +216,8 @@ void MenuArt::compose_into(const render::Canvas& canvas, const assets::Palette& 
 core::RgbaImage MenuArt::sidebars() const {
     core::RgbaImage panel = core::lanczos_fill(art_, sidebar_width, sidebar_height);
     for (std::size_t i = 0; i < panel.pixels.size(); i += channels) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            panel.pixels[i + c] = static_cast<std::uint8_t>(panel.pixels[i + c] * sidebar_percent / 100);
-        }
-        panel.pixels[i + 3] = opaque;
+        std::uint8_t* pixel = panel.pixels.data() + i;
+        store(pixel, word(sidebar_dimmed[pixel[0]], sidebar_dimmed[pixel[1]], sidebar_dimmed[pixel[2]]));
     }
     return panel;
 }

@@ -93,18 +93,25 @@ void set_up_video(Platform& platform, const Host& host) {
         platform.renderer.reset(SDL_CreateRenderer(platform.window.get(), -1, SDL_RENDERER_SOFTWARE));
         if (!platform.renderer) sdl_failed();
     }
-    const core::RgbaImage sidebars = host.menu_art.sidebars();
-    platform.sidebars.reset(SDL_CreateTexture(platform.renderer.get(), SDL_PIXELFORMAT_ABGR8888,
-                                              SDL_TEXTUREACCESS_STATIC, static_cast<int>(sidebars.width),
-                                              static_cast<int>(sidebars.height)));
-    if (!platform.sidebars) sdl_failed();
-    if (SDL_UpdateTexture(platform.sidebars.get(), nullptr, sidebars.pixels.data(),
-                          static_cast<int>(4 * sidebars.width)) != 0) {
-        sdl_failed();
-    }
     platform.game = streaming_texture(platform.renderer.get(), 320 * host.config.scale, 200 * host.config.scale);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) sdl_failed();
     open_first_controller(platform);
+}
+
+// The sidebars texture, made the first time a frame shows it: menus and
+// movies never do, so a run that shows neither a flight nor its sidebars
+// never resizes the artwork for them.
+SDL_Texture* sidebars_texture(Platform& platform, const Host& host) {
+    if (platform.sidebars) return platform.sidebars.get();
+    const core::RgbaImage sidebars = host.menu_art.sidebars();
+    Texture texture(SDL_CreateTexture(platform.renderer.get(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                      static_cast<int>(sidebars.width), static_cast<int>(sidebars.height)));
+    if (!texture) sdl_failed();
+    if (SDL_UpdateTexture(texture.get(), nullptr, sidebars.pixels.data(), static_cast<int>(4 * sidebars.width)) != 0) {
+        sdl_failed();
+    }
+    platform.sidebars = std::move(texture);
+    return platform.sidebars.get();
 }
 
 // Audio steps of the set-up: the subsystem, the instrument bank, the device
@@ -225,7 +232,7 @@ void present(Platform& platform, Host& host, const render::Canvas& canvas, const
     SDL_RenderClear(renderer);
     const Rect rect = presentation_viewport(host, width, height);
     if (shows_sidebars(host, rect, width, height)) {
-        if (SDL_RenderCopy(renderer, platform.sidebars.get(), nullptr, nullptr) != 0) sdl_failed();
+        if (SDL_RenderCopy(renderer, sidebars_texture(platform, host), nullptr, nullptr) != 0) sdl_failed();
         if (rect.x >= 1) {
             const auto [r, g, b] = sidebar_line_colour;
             SDL_SetRenderDrawColor(renderer, r, g, b, 255);
