@@ -13,8 +13,6 @@ namespace {
 constexpr std::string_view sprite_cache_folder = "sprites";
 constexpr std::uint32_t default_capture_seconds = 15;
 
-std::string chain(const core::Error& error) { return error.what(); }
-
 bool file_exists(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
@@ -40,7 +38,7 @@ void first_pilot(Host& host) {
                 host.pending_load = PendingPilotLoad{std::move(load), 0, Screen::Title};
             }
         } catch (const core::Error& error) {
-            host.status = "Saved pilot unavailable: " + chain(error);
+            host.status = fmt::format("Saved pilot unavailable: {}", error.what());
             host.blocked_reason = host.status;
         }
         return;
@@ -50,7 +48,7 @@ void first_pilot(Host& host) {
     try {
         host.pilot = persistence::Pilot::import_legacy(legacy_save, host.active_mods.registry);
     } catch (const core::Error& error) {
-        host.status = "Legacy import failed: " + chain(error);
+        host.status = fmt::format("Legacy import failed: {}", error.what());
     }
 }
 
@@ -93,7 +91,7 @@ Host Host::create(StartArguments arguments) {
         host.active_mods =
             modding::ActiveMods::build(host.base_registry, host.discovery, host.config.enabled_mods, host.catalog);
     } catch (const core::Error& error) {
-        host.status = "Mod load failed: " + chain(error);
+        host.status = fmt::format("Mod load failed: {}", error.what());
         host.active_mods = modding::ActiveMods::build(host.base_registry, host.discovery, {}, host.catalog);
     }
 
@@ -138,7 +136,7 @@ void begin_first_screen(Host& host, const std::optional<content::ContentId>& pre
         try {
             host.start_original_intro(host.screen);
         } catch (const core::Error& error) {
-            host.status = "Original intro unavailable: " + chain(error);
+            host.status = fmt::format("Original intro unavailable: {}", error.what());
         }
     }
 }
@@ -152,7 +150,7 @@ void connect_audio(Host& host, std::unique_ptr<AudioDevice> device, std::optiona
     try {
         host.sound_bank.preload_originals(host.catalog);
     } catch (const core::Error& error) {
-        host.status = "Original sound cache unavailable: " + chain(error);
+        host.status = fmt::format("Original sound cache unavailable: {}", error.what());
     }
     device->with_mixer([&](audio::Mixer& mixer) {
         mixer.set_fx_channels(host.config.fx_channels);
@@ -168,7 +166,7 @@ void start_music(Host& host) {
         try {
             host.resume_desired_music();
         } catch (const core::Error& error) {
-            host.status = "Music unavailable: " + chain(error);
+            host.status = fmt::format("Music unavailable: {}", error.what());
         }
     } else if (!host.cinematic) {
         host.music_with_loop(assets::names::main_menu_score, true);

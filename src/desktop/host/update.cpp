@@ -12,8 +12,6 @@ constexpr std::int32_t low_shield = 10;
 constexpr std::uint64_t blink_period = 8;
 constexpr std::uint8_t sweep_positions = 50;
 
-std::string chain(const core::Error& error) { return error.what(); }
-
 void play_sample(Host& host, audio::DigitalSample sample, const simulation::SoundEvent& event,
                  std::optional<std::uint32_t> tag) {
     host.audio->with_mixer([&](audio::Mixer& mixer) {
@@ -34,7 +32,7 @@ void movie_update(Host& host, std::uint64_t elapsed) {
                     play_sample(host, host.sound_bank.original(host.catalog, play->sound.asset), play->sound,
                                 play->sound.asset);
                 } catch (const core::Error& error) {
-                    host.status = "Cinematic sound unavailable: " + chain(error);
+                    host.status = fmt::format("Cinematic sound unavailable: {}", error.what());
                 }
             } else {
                 const std::uint32_t tag = std::get<cinematics::CinematicAudioEvent::Stop>(event.value).tag;
@@ -98,7 +96,7 @@ void tick_sounds(Host& host, const simulation::World& world) {
         try {
             play_sample(host, host.sound_bank.original(host.catalog, event.asset), event, std::nullopt);
         } catch (const core::Error& error) {
-            host.status = "Mission sound unavailable: " + chain(error);
+            host.status = fmt::format("Mission sound unavailable: {}", error.what());
         }
     }
     if (world.player.shield <= low_shield && host.hud_blink && world.end_timer.value_or(0) == 0) {
@@ -106,7 +104,7 @@ void tick_sounds(Host& host, const simulation::World& world) {
         try {
             play_sample(host, host.sound_bank.original(host.catalog, warning.asset), warning, std::nullopt);
         } catch (const core::Error& error) {
-            host.status = "Shield warning unavailable: " + chain(error);
+            host.status = fmt::format("Shield warning unavailable: {}", error.what());
         }
     }
     for (const auto& id : world.mod_sounds) {
@@ -119,7 +117,7 @@ void tick_sounds(Host& host, const simulation::World& world) {
                                                static_cast<std::int32_t>(definition->second.priority)};
             play_sample(host, std::move(sample), event, std::nullopt);
         } catch (const core::Error& error) {
-            host.status = "Mod sound unavailable: " + chain(error);
+            host.status = fmt::format("Mod sound unavailable: {}", error.what());
         }
     }
 }
@@ -155,7 +153,7 @@ void mission_end(Host& host) {
             try {
                 host.config.save(host.paths);
             } catch (const core::Error& error) {
-                host.status = "Pilot saved; settings save failed: " + chain(error);
+                host.status = fmt::format("Pilot saved; settings save failed: {}", error.what());
             }
         }
         if (mission.ends_with("_wave_9")) {
@@ -174,7 +172,7 @@ void mission_end(Host& host) {
     try {
         host.show_movie(movie, index, Screen::Report);
     } catch (const core::Error& error) {
-        host.status = host.status + "; cinematic unavailable: " + chain(error);
+        host.status += fmt::format("; cinematic unavailable: {}", error.what());
         host.go(Screen::Report);
     }
 }
