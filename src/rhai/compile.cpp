@@ -28,6 +28,7 @@ public:
         Instr& ret = emit(Op::Return);
         ret.a = result;
         ret.b = 1;
+        shorten_returns();
         place_constants();
     }
 
@@ -97,6 +98,41 @@ private:
                 }
                 break;
             }
+        }
+    }
+
+    // A jump to a return that counts nothing returns at once, and a move
+    // into the register that the next instruction returns returns the moved
+    // value itself, when nothing else goes to that return. The operations
+    // counted and the value returned stay the same.
+    void shorten_returns() {
+        std::vector<Instr>& code = code_.instrs;
+        std::vector<bool> target(code.size() + 1, false);
+        for (const Instr& in : code) {
+            if (in.op == Op::Exec) {
+                if (in.x >= 0) target[static_cast<std::size_t>(in.x)] = true;
+                if (in.c >= 0) target[static_cast<std::size_t>(in.c)] = true;
+            } else if (in.op == Op::Jump || in.op == Op::JumpIf || (in.op >= Op::JumpEq && in.op <= Op::JumpNotUnit) ||
+                       in.op == Op::ForNext) {
+                target[static_cast<std::size_t>(in.x)] = true;
+            }
+        }
+        for (Instr& in : code) {
+            if (in.op != Op::Jump) continue;
+            const Instr& to = code[static_cast<std::size_t>(in.x)];
+            if (to.op != Op::Return || to.ticks != 0) continue;
+            in.op = Op::Return;
+            in.a = to.a;
+            in.b = to.b;
+        }
+        for (std::size_t i = 0; i + 1 < code.size(); ++i) {
+            Instr& move = code[i];
+            const Instr& ret = code[i + 1];
+            if (move.op != Op::Move || ret.op != Op::Return || ret.ticks != 0 || target[i + 1]) continue;
+            if (ret.a != move.a || ret.b == 0 || move.a < first_temp_) continue;
+            move.op = Op::Return;
+            move.a = move.b;
+            move.b = move.b >= first_temp_ ? 1 : 0;
         }
     }
 
@@ -307,7 +343,11 @@ private:
             }
             tick(e.pos);
             const auto n = static_cast<std::int32_t>(c.args.size());
-            const std::int32_t base = temps(n);
+            // The first argument may go where the value will: the call
+            // takes the arguments out of their registers before it writes it.
+            const bool in_place = n > 0 && dst >= first_temp_ && dst + 1 == next_temp_;
+            const std::int32_t base = in_place ? dst : temps(n);
+            if (in_place) temps(n - 1);
             for (std::int32_t i = 0; i < n; ++i) into(*c.args[static_cast<std::size_t>(i)], base + i);
             Instr& in = emit(Op::Call);
             in.a = dst;

@@ -33,32 +33,6 @@ Value Interp::call_script(const FnDef& fn, Value* this_ptr, Value* args, std::si
     return run_frame(fn, hold.frame, this_ptr, pos, caller_scope);
 }
 
-Value Interp::run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position pos, CallerScope* caller_scope) {
-    if (level_ + 1 > max_levels_) throw_error(ErrorKind::StackOverflow, "Stack overflow", pos);
-    tick(pos);
-    try {
-        FrameScope scope(*this, &fn, frame, this_ptr, caller_scope);
-        ++level_;
-        struct LevelGuard {
-            std::uint32_t& level;
-            ~LevelGuard() { --level; }
-        } guard{level_};
-        // The value goes straight to the caller; the frame is left after.
-        try {
-            return run_code(*fn.code);
-        } catch (FlowSignal& signal) {
-            return std::move(signal.value);
-        }
-    } catch (ScriptError& error) {
-        if (!is_catchable(error.kind())) {
-            error.set_position(pos);
-            throw;
-        }
-        if (error.source().empty() && error.kind() != ErrorKind::InFunctionCall) error.set_source(script_.source_name());
-        throw ScriptError::wrap_in_call(error, fn.name, fn.is_closure, script_.source_name(), pos);
-    }
-}
-
 Value Interp::call_native(const NativeOverload& fn, Value* const* args, std::size_t count, Position pos, bool walked) {
     tick(pos);
     const Position saved = call_pos_;

@@ -295,12 +295,44 @@ void Interp::step_make_map(const Instr& in, Value* r) {
     check_size(r[in.a], in.pos);
 }
 
+// The body of run_frame, in line in the Call instruction.
+[[gnu::always_inline]] inline Value Interp::call_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position pos,
+                                                       CallerScope* caller_scope) {
+    if (level_ + 1 > max_levels_) throw_error(ErrorKind::StackOverflow, "Stack overflow", pos);
+    tick(pos);
+    try {
+        FrameScope scope(*this, &fn, frame, this_ptr, caller_scope);
+        ++level_;
+        struct LevelGuard {
+            std::uint32_t& level;
+            ~LevelGuard() { --level; }
+        } guard{level_};
+        // The value goes straight to the caller; the frame is left after.
+        try {
+            return run_code(*fn.code);
+        } catch (FlowSignal& signal) {
+            return std::move(signal.value);
+        }
+    } catch (ScriptError& error) {
+        if (!is_catchable(error.kind())) {
+            error.set_position(pos);
+            throw;
+        }
+        if (error.source().empty() && error.kind() != ErrorKind::InFunctionCall) error.set_source(script_.source_name());
+        throw ScriptError::wrap_in_call(error, fn.name, fn.is_closure, script_.source_name(), pos);
+    }
+}
+
+Value Interp::run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position pos, CallerScope* caller_scope) {
+    return call_frame(fn, frame, this_ptr, pos, caller_scope);
+}
+
 [[gnu::always_inline]] inline void Interp::step_call(const Instr& in, Value* r) {
     const auto& call = *static_cast<const CallExpr*>(in.node);
     const FnDef& fn = *call.script_fn;
     FrameHold hold(stack_, fn.code->frame_size);
     for (std::int32_t i = 0; i < in.c; ++i) hold.frame[i].take(r[in.b + i]);
-    r[in.a] = run_frame(fn, hold.frame, nullptr, call.pos, nullptr);
+    r[in.a] = call_frame(fn, hold.frame, nullptr, call.pos, nullptr);
 }
 
 [[gnu::always_inline]] inline void Interp::assign_op_step(const Instr& in, Value* r) {

@@ -254,6 +254,7 @@ private:
                       CallerScope* caller_scope = nullptr);
     // Runs script function `fn` on `frame`, which holds its arguments.
     Value run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position pos, CallerScope* caller_scope);
+    Value call_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position pos, CallerScope* caller_scope);
     // `walked`: the result only feeds a for loop (see NativeItemsFn).
     Value call_native(const NativeOverload& fn, Value* const* args, std::size_t count, Position pos, bool walked = false);
     Value call_fn_ptr(const FnPtr& fp, Value* this_ptr, Value* args, std::size_t count, Position pos,
