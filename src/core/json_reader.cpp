@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
+#include "core/text.hpp"
 
 namespace core::json {
 
@@ -19,24 +20,6 @@ int hex_value(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Length of the well-formed UTF-8 sequence at `at`, or 0.
@@ -322,7 +305,7 @@ void Reader::parse_escape(std::string& out) {
     std::uint32_t first = parse_hex4();
     if (first >= 0xDC00 && first <= 0xDFFF) fail("lone leading surrogate in hex escape");
     if (first < 0xD800 || first > 0xDBFF) {
-        append_utf8(out, first);
+        core::append_utf8(out, first);
         return;
     }
     // A leading surrogate must be followed by an escaped trailing one.
@@ -332,7 +315,7 @@ void Reader::parse_escape(std::string& out) {
     }
     std::uint32_t second = parse_hex4();
     if (second < 0xDC00 || second > 0xDFFF) fail("lone leading surrogate in hex escape");
-    append_utf8(out, 0x10000 + (((first - 0xD800) << 10) | (second - 0xDC00)));
+    core::append_utf8(out, 0x10000 + (((first - 0xD800) << 10) | (second - 0xDC00)));
 }
 
 void Reader::parse_string_body(std::string& out) {

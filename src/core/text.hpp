@@ -37,6 +37,10 @@ void require_utf8(std::string_view bytes);
 // below the size.
 char32_t next_code_point(std::string_view bytes, std::size_t& at);
 
+// Appends the UTF-8 form of a code point (at most U+10FFFF; surrogates are
+// not checked).
+void append_utf8(std::string& out, char32_t c);
+
 // Valid UTF-8 with every maximal invalid subsequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 

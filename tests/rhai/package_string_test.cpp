@@ -52,9 +52,28 @@ TEST(StringPackage, SearchSplitAndReplace) {
 
 TEST(StringPackage, CaseAndOrdering) {
     const ValueCase cases[] = {
-        {R"x(["Hello, World".to_upper(), "ÀÉÎ ΣΑΣ Жук".to_lower(), 'q'.to_upper(), 'ß'.to_upper()])x", R"x(["HELLO, WORLD", "àéî σασ жук", 'Q', 'ß'])x"},
+        {R"x(["Hello, World".to_upper(), "ÀÉÎ ΣΑΣ Жук".to_lower(), 'q'.to_upper(), 'ß'.to_upper()])x", R"x(["HELLO, WORLD", "àéî σας жук", 'Q', 'ß'])x"},
         {R"x(let s = "abc"; s.make_upper(); let c = 'Ä'; c.make_lower(); [s, c])x", R"x(["ABC", 'ä'])x"},
         {R"x([max("apple", "banana"), min("apple", "banana"), max('a', 'b'), min("b", "B")])x", R"x(["banana", "apple", 'b', "B"])x"},
+    };
+    expect_values(cases);
+}
+
+// Case follows the one Unicode table: full mappings for strings (a char
+// whose mapping is several chars stays as it is), no language tailoring,
+// and a capital sigma that ends a word lower-cases to the final form.
+TEST(StringPackage, CaseFollowsTheUnicodeTable) {
+    const ValueCase cases[] = {
+        {R"x(["Жук щука Ёж".to_upper(), "ЖУК ЩУКА ЁЖ".to_lower(), 'ж'.to_upper(), 'Ё'.to_lower()])x",
+         R"x(["ЖУК ЩУКА ЁЖ", "жук щука ёж", 'Ж', 'ё'])x"},
+        {R"x(["ΟΔΟΣ ΣΑΣ".to_lower(), "ΑΣΑ".to_lower(), "Σ".to_lower(), "ΑΣ.".to_lower(), "ΑΣ'Α".to_lower(), 'Σ'.to_lower(), "ς".to_upper()])x",
+         R"x(["οδος σας", "ασα", "σ", "ας.", "ασ'α", 'σ', "Σ"])x"},
+        {R"x(let s = "straße"; s.make_upper(); let c = 'ß'; c.make_upper(); [s, s.len, "straße".len, c])x",
+         R"x(["STRASSE", 7, 6, 'ß'])x"},
+        {R"x(let s = "İ".to_lower(); [s.len, s.to_chars()[0], s.to_chars()[1].to_int(), 'İ'.to_lower(), "ı".to_upper(), 'ı'.to_upper(), "I".to_lower()])x",
+         R"x([2, 'i', 775, 'İ', "I", 'I', "i"])x"},
+        {R"x(let s = "ΐ".to_upper(); [s.len, s.to_chars()[0].to_int(), s.to_chars()[1].to_int(), s.to_chars()[2].to_int(), 'ΐ'.to_upper(), "ﬃ".to_upper()])x",
+         R"x([3, 921, 776, 769, 'ΐ', "FFI"])x"},
     };
     expect_values(cases);
 }

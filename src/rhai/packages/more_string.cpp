@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
+#include "core/case_map.hpp"
 #include "core/text.hpp"
-#include "rhai/packages/case_map.hpp"
 #include "rhai/packages/packages.hpp"
 #include "rhai/packages/support.hpp"
 #include "rhai/text.hpp"
@@ -173,20 +173,16 @@ Value trim(CallContext&, Args args) {
     return Value();
 }
 
-std::string mapped(const std::string& s, char32_t (*map)(char32_t)) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t offset = 0; offset < s.size();) append_utf8(out, map(decode_utf8(s, offset)));
-    return out;
-}
+// A char whose case mapping is several chars stays as it is.
+char32_t single(const core::CaseMapping& mapping, char32_t c) { return mapping.count == 1 ? mapping.chars[0] : c; }
 
 Value to_upper(CallContext&, Args args) {
-    if (args[0]->is_char()) return Value::character(upper_case(args[0]->as_char()));
-    return Value::string(mapped(text(args), upper_case));
+    if (args[0]->is_char()) return Value::character(single(core::upper_mapping(args[0]->as_char()), args[0]->as_char()));
+    return Value::string(core::to_upper(text(args)));
 }
 Value to_lower(CallContext&, Args args) {
-    if (args[0]->is_char()) return Value::character(lower_case(args[0]->as_char()));
-    return Value::string(mapped(text(args), lower_case));
+    if (args[0]->is_char()) return Value::character(single(core::lower_mapping(args[0]->as_char()), args[0]->as_char()));
+    return Value::string(core::to_lower(text(args)));
 }
 Value make_upper(CallContext& ctx, Args args) {
     *args[0] = to_upper(ctx, args);
