@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/host/scancodes.hpp"
 #include "desktop/host/shell.hpp"
-#include "desktop/platform/scancodes.hpp"
 #include "host_fixture.hpp"
 
 namespace {
@@ -45,7 +45,7 @@ TEST(Bindings, LabelsAndKeys) {
     EXPECT_FALSE(desktop::binding_matches(with({{"fire", "No Such Key"}}), "fire", 0));
     EXPECT_FALSE(desktop::binding_matches(persistence::Config{}, "fire", std::nullopt));
     EXPECT_TRUE(desktop::binding_matches(persistence::Config{}, "cycle", 229));  // Right Shift
-    EXPECT_EQ(desktop::platform::scancode_from_name("left ctrl"), 224u);  // case ignored
+    EXPECT_EQ(desktop::scancode_from_name("left ctrl"), 224u);  // case ignored
 }
 
 struct Sampling : ::testing::Test {

@@ -3,7 +3,7 @@
 #   mission  a preview flight: screenshot, benchmark line, nothing saved
 #   screens  no frames asked for, the movie box, the main menu
 #   capture  the capture WAV and its line
-#   errors   the error texts
+#   errors   the error texts, the program without its desktop module
 #   walk     the walk driver: intro skipped, fullscreen toggled, settings written
 # Runs that look at other things than the picture's cost use a profile at
 # scale 1: the window and the screenshot stay 1280 x 720.
@@ -119,6 +119,15 @@ errors)
   [ ! -e "$work/c.wav" ] || fail "a capture was written"
   expect_error "Saved mission base:nothing is unavailable" \
     run --profile-root "$work/p" --smoke-frames 1 --preview-mission base:nothing
+  # SDL comes only with the desktop module: the program alone, without the
+  # module beside it, flies headless and names the missing module's path.
+  if readelf -d "$program" | grep NEEDED | grep -q SDL; then fail "the program links SDL"; fi
+  mkdir "$work/alone"
+  cp "$program" "$work/alone/"
+  "$work/alone/$(basename "$program")" --data "$work/data" --profile-root "$work/p" --headless base:sector_1_wave_1 \
+    --ticks 0 >/dev/null || fail "a headless run needed the desktop module"
+  expect_error "cannot load the desktop module: $work/alone/morvay-vesk-desktop.so: cannot open shared object file" \
+    "$work/alone/$(basename "$program")" --data "$work/data" --profile-root "$work/p" --smoke-frames 1
   ;;
 walk)
   # No settings yet: the walk's quit writes them, fullscreen on.

@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "desktop/host/scancodes.hpp"
 #include "desktop/host/shell.hpp"
-#include "desktop/platform/scancodes.hpp"
 
 namespace desktop {
 
@@ -15,7 +15,7 @@ constexpr std::uint32_t right_alt = 230;
 std::optional<std::uint32_t> bound_key(const persistence::Config& config, std::string_view action) {
     const auto found = config.bindings.find(std::string(action));
     if (found == config.bindings.end()) return std::nullopt;
-    return platform::scancode_from_name(found->second);
+    return scancode_from_name(found->second);
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ std::vector<std::uint32_t> binding_keys(const persistence::Config& config, std::
     if (action == "cycle" && *key == left_alt) {
         for (const std::uint32_t extra : {right_alt, left_shift, right_shift}) {
             const bool taken = std::any_of(config.bindings.begin(), config.bindings.end(), [&](const auto& entry) {
-                return entry.first != "cycle" && platform::scancode_from_name(entry.second) == extra;
+                return entry.first != "cycle" && scancode_from_name(entry.second) == extra;
             });
             if (!taken) keys.push_back(extra);
         }
@@ -47,7 +47,7 @@ std::string binding_label(const persistence::Config& config, std::string_view ac
     std::string label;
     for (const std::uint32_t key : keys) {
         if (!label.empty()) label += " / ";
-        label += platform::scancode_name(key);
+        label += scancode_name(key);
     }
     return label;
 }

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "desktop/host/scancodes.hpp"
 #include "desktop/host/shell.hpp"
-#include "desktop/platform/scancodes.hpp"
 
 namespace desktop {
 
@@ -48,7 +48,7 @@ void rebind(Host& host, const KeyEvent& key) {
         return;
     }
     if (!key.scancode) return;
-    const std::string name = platform::scancode_name(*key.scancode);
+    const std::string name = scancode_name(*key.scancode);
     host.config.bindings[action] = name;
     host.status = fmt::format("{}: {}", action, name);
     if (!host.preview) attempt(host, [&] { host.config.save(host.paths); });

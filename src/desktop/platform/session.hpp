@@ -11,7 +11,8 @@
 
 // The run of the desktop: SDL set-up, the frame loop and the exit. Tests
 // drive it through the hooks (a fixed clock, events pushed before a frame,
-// screenshots at named frames); `desktop::run` passes none.
+// screenshots at named frames); `desktop::run` passes none. No SDL header
+// here: desktop::run, outside the module, includes this one.
 namespace desktop::platform {
 
 struct RunArguments {
@@ -39,4 +40,11 @@ struct WalkHooks {
 
 void run_session(RunArguments arguments, const WalkHooks& hooks);
 
+// The entry of the platform module: run_session without hooks, under a name
+// that dlsym finds. desktop::run calls it.
+using SessionEntry = void(RunArguments& arguments);
+inline constexpr const char* session_entry_name = "morvay_vesk_desktop_session";
+
 }  // namespace desktop::platform
+
+extern "C" desktop::platform::SessionEntry morvay_vesk_desktop_session;
