@@ -287,11 +287,14 @@ void Interp::step_make_array(const Instr& in, Value* r) {
 
 void Interp::step_make_map(const Instr& in, Value* r) {
     const auto& literal = *static_cast<const MapExpr*>(in.node);
-    Map map;
+    // Built in place, with room for every entry made at once.
+    Value made = Value::map(Map());
+    Map& map = made.map_mut();
+    map.reserve(static_cast<std::size_t>(in.c));
     for (std::int32_t i = 0; i < in.c; ++i) {
         map.insert_or_assign(literal.keys[static_cast<std::size_t>(i)], std::move(r[in.b + i]));
     }
-    r[in.a] = Value::map(std::move(map));
+    r[in.a] = std::move(made);
     check_size(r[in.a], in.pos);
 }
 

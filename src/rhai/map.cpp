@@ -169,6 +169,12 @@ std::size_t Map::erase(std::string_view key) {
     return 1;
 }
 
+void Map::reserve(std::size_t count) {
+    entries_.reserve(count);
+    order_.reserve(count);
+    rank_.reserve(count);
+}
+
 void Map::clear() {
     entries_.clear();
     index_.clear();

@@ -95,6 +95,8 @@ public:
     ~Map() = default;
 
     std::size_t size() const { return entries_.size(); }
+    // Room for `count` entries, so that adding them one by one moves nothing.
+    void reserve(std::size_t count);
     bool empty() const { return entries_.empty(); }
 
     iterator begin() { return iterator(this, first_in_order()); }
