@@ -1,6 +1,7 @@
 #include "rhai/value.hpp"
 
 #include <cassert>
+#include <utility>
 
 #include "rhai/value_ops.hpp"
 
@@ -37,9 +38,9 @@ struct SharedObject : HeapObject {
 };
 
 template <typename Object, typename Payload>
-Object* make_object(Payload payload) {
+Object* make_object(Payload&& payload) {
     auto* object = new Object();
-    object->value = std::move(payload);
+    object->value = std::forward<Payload>(payload);
     return object;
 }
 

@@ -279,13 +279,39 @@ private:
     std::size_t size_ = 0;
 };
 
+// A map or array whose elements all have known sizes, as most new ones are,
+// measured and remembered in one pass; false when an element has none.
+bool shallow_size(const Value& value, DataSize& out) {
+    DataSize total;
+    if (value.is_map()) {
+        total.map = value.as_map().size();
+        for (const MapEntry& entry : value.as_map().entries()) {
+            if (!direct_size(entry.second, total)) return false;
+        }
+    } else if (value.is_array()) {
+        total.array = value.as_array().size();
+        for (const Value& item : value.as_array()) {
+            if (!direct_size(item, total)) return false;
+        }
+    } else {
+        return false;
+    }
+    SizeMemo* memo = value.size_memo();
+    memo->array = total.array;
+    memo->map = total.map;
+    memo->string = total.string;
+    memo->valid = true;
+    add(out, total);
+    return true;
+}
+
 }  // namespace
 
 // Post-order over the containers whose remembered sizes are stale, with an
 // explicit stack: values can nest thousands deep.
 DataSize data_size(const Value& value) {
     DataSize result;
-    if (direct_size(value, result)) return result;
+    if (direct_size(value, result) || shallow_size(value, result)) return result;
     SizeStack stack;
     auto open = [&stack](const Value* node) {
         SizeFrame frame;
