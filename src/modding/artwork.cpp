@@ -157,8 +157,8 @@ void validate_artwork(const content::Registry& registry, const assets::Catalog& 
         try {
             check.art(art, owner);
         } catch (core::Error& error) {
-            const std::string inner = error.what();
-            error.context(fmt::format("invalid artwork for {} (owner {}): {}", id, owner, inner));
+            // The inner failure stays the cause; what() joins it once.
+            error.context(fmt::format("invalid artwork for {} (owner {})", id, owner));
             throw;
         }
     });

@@ -201,7 +201,7 @@ TEST_F(Activation, RefusalsLeaveTheCallersSetAsItWas) {
                                            R"("art":{"png":"gun.png","logical_width":8,"logical_height":8}})")
                         .text());
          },
-         "invalid artwork for m:gun (owner m): " + unreadable_gun + ": " + unreadable_gun},
+         "invalid artwork for m:gun (owner m): " + unreadable_gun},
     };
 
     package("keep");

@@ -11,6 +11,7 @@
 #include "assets/contained.hpp"
 #include "assets/png.hpp"
 #include "content/registry.hpp"
+#include "core/error.hpp"
 #include "modding/artwork.hpp"
 #include "support/failure.hpp"
 #include "support/game_data.hpp"
@@ -72,9 +73,10 @@ content::Art strip(std::uint32_t width, std::uint32_t height, std::uint32_t fram
     return art;
 }
 
-// The wrapped form: the outer text repeats the inner chain, then the chain.
+// The wrapped form: the outer text names the definition, then the inner chain
+// follows once.
 std::string wrapped(const std::string& id, const std::string& inner) {
-    return "invalid artwork for " + id + " (owner m): " + inner + ": " + inner;
+    return "invalid artwork for " + id + " (owner m): " + inner;
 }
 
 struct StripCase {
@@ -130,9 +132,7 @@ TEST_F(Artwork, PathsMustResolveInsideTheOwnersRoot) {
     weapon(art);
     EXPECT_EQ(validate(),
               "invalid artwork for m:w (owner m): m/../strip.png: missing or unsafe artwork path; restore this file "
-              "inside its artwork root: asset path must stay inside its root: ../strip.png: m/../strip.png: missing "
-              "or unsafe artwork path; restore this file inside its artwork root: asset path must stay inside its "
-              "root: ../strip.png");
+              "inside its artwork root: asset path must stay inside its root: ../strip.png");
 
     art.png = "absent.png";
     weapon(art);
@@ -147,8 +147,18 @@ TEST_F(Artwork, PathsMustResolveInsideTheOwnersRoot) {
 TEST_F(Artwork, FilesThatAreNoPngAreRefused) {
     test_support::write_file(package_.path() / "strip.png", test_support::to_bytes("not a picture"));
     weapon(strip(12, 12, 1));
-    const std::string failure = validate();
-    EXPECT_EQ(failure.rfind("invalid artwork for m:w (owner m): m/strip.png: invalid PNG artwork: ", 0), 0u) << failure;
+    const std::string decoding = failure_of([&] { assets::checked_png(package_.path() / "strip.png"); });
+    EXPECT_EQ(validate(), wrapped("m:w", "m/strip.png: invalid PNG artwork: " + decoding));
+    // The definition is the outer message and the decoder's failure its cause.
+    const assets::Catalog catalog = data_.open();
+    try {
+        validate_artwork(registry_, catalog);
+        ADD_FAILURE() << "garbage artwork passed";
+    } catch (const core::Error& error) {
+        EXPECT_EQ(error.message(), "invalid artwork for m:w (owner m)");
+        ASSERT_GE(error.chain().size(), 3u);
+        EXPECT_EQ(error.chain()[1], "m/strip.png: invalid PNG artwork");
+    }
 
     content::Art art = strip(12, 12, 1);
     art.png = "strip.bmp";
@@ -267,7 +277,7 @@ TEST_F(Artwork, TheFirstFailingReferenceIsReportedWhateverFinishesFirst) {
             } else {
                 inner += ": invalid PNG artwork: " + failure_of([&] { assets::checked_png(file); });
             }
-            expected = fmt::format("invalid artwork for {}:w{:02} (owner {}): {}: {}", owner, i, owner, inner, inner);
+            expected = fmt::format("invalid artwork for {}:w{:02} (owner {}): {}", owner, i, owner, inner);
         }
         if (c.palette) {
             EXPECT_EQ(validate(), expected);

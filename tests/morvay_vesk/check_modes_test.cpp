@@ -8,8 +8,10 @@
 #include "cli_fixture.hpp"
 
 #include "assets/catalog.hpp"
+#include "assets/png.hpp"
 #include "content/registry.hpp"
 #include "legacy_tables/legacy_tables.hpp"
+#include "support/failure.hpp"
 #include "support/game_data_set.hpp"
 #include "support/hd_pack.hpp"
 #include "support/writers.hpp"
@@ -126,6 +128,19 @@ TEST(VerifyAssets, StopsAtTheFirstBrokenArtworkThenAtTheFirstBrokenEntry) {
                                0),
               0u)
         << result.err;
+}
+
+TEST(VerifyAssets, ABrokenBriefingPictureIsNamedWithItsCauseOnce) {
+    const auto data = cli_test::complete_set().write();
+    const fs::path picture = data.root() / "briefings" / "sector_1_wave_1_sd.png";
+    test_support::write_file(picture, test_support::to_bytes("not a picture"));
+    Cli cli;
+    const auto result = cli.run({"--data", data.root().string(), "--verify-assets"}, false);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "invalid artwork for base:sector_1_wave_1 (owner base): base/briefings/sector_1_wave_1_sd.png: "
+                          "invalid PNG artwork: " +
+                              failure_of([&] { assets::checked_png(picture); }) + "\n");
 }
 
 }  // namespace
