@@ -37,8 +37,10 @@ small_profile() {
   mkdir -p "$1/config"
   printf 'scale = 1\n' > "$1/config/config.toml"
 }
-# Every file under a folder with its size and modification time.
-listing() { find "$1" -type f -printf '%p %s %T@\n' 2>/dev/null | sort; }
+# Every file under a folder with its size and modification time, the cache
+# folder left out: a smoke run saves no pilot and no settings, but the flight
+# keeps its scaled sprites there.
+listing() { find "$1" -path "$1/cache" -prune -o -type f -printf '%p %s %T@\n' 2>/dev/null | sort; }
 run() { "$program" --data "$work/data" "$@"; }
 
 case $section in

@@ -9,6 +9,7 @@
 #include "legacy_tables/legacy_tables.hpp"
 #include "support/audio_showcase.hpp"
 #include "support/audio_writers.hpp"
+#include "support/flight_pictures.hpp"
 #include "support/font_file.hpp"
 #include "support/movie_data.hpp"
 
@@ -254,6 +255,8 @@ void GameDataSet::write_into(GameData& data) const {
         movies.sounds.clear();
         movies.missing = missing_movies;
         movies.write_into(data, movie_offset);
+        // The flight view's pictures fill the gaps between the tables' own.
+        FlightPictures::standard(palette).write_into(data);
     }
 
     data.write();

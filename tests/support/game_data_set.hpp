@@ -57,7 +57,8 @@ struct GameDataSet {
     bool scores = true;
     // What the desktop needs besides: the two fonts, the instrument bank,
     // the menu, hangar, introduction and death scores, a patch for every row
-    // of the sound table, the movies, and playable in-flight scores.
+    // of the sound table, the movies, playable in-flight scores and the
+    // flight view's pictures (see FlightPictures).
     bool desktop = false;
     static constexpr std::uint32_t desktop_id = 0x30000;
     static constexpr std::uint32_t movie_offset = 0x40000;

@@ -1,5 +1,6 @@
 #include "assets/catalog_names.hpp"
 #include "core/parse_int.hpp"
+#include "desktop/flight/detector.hpp"
 #include "desktop/host/host.hpp"
 
 namespace desktop {
@@ -43,22 +44,6 @@ void movie_update(Host& host, std::uint64_t elapsed) {
     if (host.cinematic && host.cinematic->done()) host.finish_movie();
 }
 
-// The average remaining health, in percent, of the bosses on screen; none
-// when no boss is there.
-std::optional<std::int64_t> detector_reading(const Host& host, const simulation::World& world) {
-    std::int64_t sum = 0;
-    std::int64_t count = 0;
-    for (const auto& enemy : world.enemies) {
-        const auto definition = host.active_mods.registry.enemies.find(enemy.definition);
-        if (definition == host.active_mods.registry.enemies.end() || !definition->second.boss) continue;
-        if (static_cast<std::int64_t>(enemy.y) + enemy.height / 2 < 0) continue;
-        sum += std::int64_t{std::max(enemy.health, 0)} * 100 / std::max<std::int64_t>(definition->second.health, 1);
-        ++count;
-    }
-    if (count == 0) return std::nullopt;
-    return sum / count;
-}
-
 }  // namespace
 
 void follow_hud(Host& host, const simulation::World& world) {
@@ -81,7 +66,7 @@ void follow_hud(Host& host, const simulation::World& world) {
     }
     const auto detector = world.player.inventory.find(content::ContentId::make("base:detect"));
     if (detector != world.player.inventory.end() && detector->second > 0) {
-        const auto reading = detector_reading(host, world);
+        const auto reading = flight::detector_reading(host.active_mods.registry, world);
         if (!reading || *reading <= 0) host.hud_sweep = static_cast<std::uint8_t>((host.hud_sweep + 1) % sweep_positions);
     }
     host.hud_shield = shield;
