@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "render/lightning.hpp"
@@ -146,8 +147,22 @@ std::uint32_t arc_seed(const simulation::LightningArc& arc) {
 void apply_lightning(Canvas& canvas, const IntensityBuffer& buffer, LightningColors& colors) {
     auto pixels = canvas.pixels();
     const std::size_t n = std::min(pixels.size(), buffer.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (buffer[i] > unlit) pixels[i] = colors.add_light(pixels[i], buffer[i] >> level_shift);
+    // Most of the buffer stays dark: eight values are passed over at once
+    // while none of them is above 7.
+    constexpr std::uint64_t lit_bits = 0xF8F8F8F8F8F8F8F8;
+    std::size_t i = 0;
+    while (i < n) {
+        if (n - i >= 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, buffer.data() + i, sizeof eight);
+            if ((eight & lit_bits) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        for (const std::size_t end = std::min(i + 8, n); i < end; ++i) {
+            if (buffer[i] > unlit) pixels[i] = colors.add_light(pixels[i], buffer[i] >> level_shift);
+        }
     }
 }
 

@@ -175,6 +175,22 @@ TEST(LightningColors, LightsFromTheEighthStep) {
     EXPECT_NE(canvas.at(2, 0), 10);
 }
 
+// Values above 7 light their pixel wherever they stand among dark ones,
+// also in a row whose length is no multiple of eight.
+TEST(LightningColors, LightsEveryValueAboveSevenAmongDarkOnes) {
+    const assets::Palette palette = grey_palette();
+    LightningColors colors(palette);
+    Canvas canvas(21, 1, 1);
+    canvas.clear(10);
+    render::IntensityBuffer buffer(21, 7);
+    for (const std::size_t lit : {0u, 8u, 9u, 15u, 16u, 20u}) buffer[lit] = static_cast<std::uint8_t>(8 * lit + 8);
+    render::apply_lightning(canvas, buffer, colors);
+    for (std::size_t i = 0; i < 21; ++i) {
+        const std::uint16_t expected = buffer[i] > 7 ? colors.add_light(10, buffer[i] >> 3) : 10;
+        EXPECT_EQ(canvas.at(i, 0), expected) << i;
+    }
+}
+
 simulation::World arc_world(std::vector<simulation::LightningArc> arcs) {
     simulation::World world;
     world.lightning_arcs = std::move(arcs);
