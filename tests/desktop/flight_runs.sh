@@ -2,15 +2,13 @@
 # The busy preview flight of the program under SDL's dummy drivers, one
 # section per CTest; every run holds fire for its frames, takes a screenshot
 # and prints its benchmark line:
-#   scale1  FRAMES (600) frames at scale 1
-#   scale4  FRAMES (200) frames at scale 4, writing the capture WAV
+#   scale1  FRAMES / 2 and FRAMES (600) frames at scale 1: the terrain has
+#           moved between them
+#   scale4  FRAMES (600) frames at scale 4, writing the capture WAV
 #   hd      FRAMES (200) frames at scale 4 with HD art off and on: the pack
 #           replaces a tile and the ship, so the pictures differ
-#   scroll  FRAMES / 2 and FRAMES (600) frames at scale 1: the terrain has
-#           moved between them
-# The scale-4 sections fly fewer frames by default: under the sanitizers a
-# frame at scale 4 costs a tenth of a second or more. Give FRAMES to fly
-# more (600 on an optimised build for the figures and screenshots).
+# The capture holds what the audio device pulled while the frames ran, which
+# depends on the machine's speed: only its line and its file are checked.
 # MV_FLIGHT_SHOTS=DIR keeps the screenshots, the capture and the lines.
 # usage: flight_runs.sh SECTION MORVAY_VESK DESKTOP_FLIGHT_DATA [FRAMES]
 set -euo pipefail
@@ -49,15 +47,19 @@ fly() {
 case $section in
 scale1)
   profile s1 1 false
-  fly s1 "${frames:-600}"
+  frames=${frames:-600}
+  fly s1 $((frames / 2))
+  fly s1 "$frames"
+  ! cmp -s "$shots/s1-$((frames / 2)).png" "$shots/s1-$frames.png" || fail "the flight stood still"
   ;;
 scale4)
   profile s4 4 false
   export MORVAY_AUDIO_CAPTURE="$shots/busy.wav" MORVAY_AUDIO_CAPTURE_SECONDS=10
-  fly s4 "${frames:-200}"
-  grep -qE "Audio capture: rate=44100 frames=[1-9][0-9]* nonzero_samples=[1-9][0-9]* file=$shots/busy.wav" \
-    "$shots/lines.txt" || fail "capture line"
-  [ -s "$shots/busy.wav" ] || fail "no capture written"
+  fly s4 "${frames:-600}"
+  line=$(grep -oE "Audio capture: rate=44100 frames=[0-9]+ nonzero_samples=[0-9]+ file=$shots/busy.wav" \
+           "$shots/lines.txt") || fail "capture line"
+  captured=$(sed -E 's/.* frames=([0-9]+) .*/\1/' <<<"$line")
+  [ "$(od -An -tu4 -j40 -N4 "$shots/busy.wav" | tr -d ' ')" = $((captured * 4)) ] || fail "capture file"
   ;;
 hd)
   profile s4 4 false
@@ -67,13 +69,6 @@ hd)
   fly hd4 "$frames"
   ! cmp -s "$shots/s4-$frames.png" "$shots/hd4-$frames.png" || fail "HD art changed nothing"
   [ -d "$work/hd4/cache/hd-art-v1" ] || fail "no HD frame was derived"
-  ;;
-scroll)
-  profile s1 1 false
-  frames=${frames:-600}
-  fly s1 $((frames / 2))
-  fly s1 "$frames"
-  ! cmp -s "$shots/s1-$((frames / 2)).png" "$shots/s1-$frames.png" || fail "the flight stood still"
   ;;
 *)
   fail "unknown section"

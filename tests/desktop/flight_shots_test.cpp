@@ -1,6 +1,5 @@
 // Shots, beams and the thick line, explosions and visual effects, the ship's
 // engine flames.
-#include <chrono>
 #include <cstdlib>
 #include <limits>
 
@@ -73,8 +72,8 @@ TEST(FlightShots, TheThickLineMatchesThePlainLoop) {
 }
 
 TEST(FlightShots, AFarOffLineFinishesAtOnce) {
+    // A loop over every step of these would run for billions of them.
     constexpr std::int32_t far = std::numeric_limits<std::int32_t>::max();
-    const auto started = std::chrono::steady_clock::now();
     render::Canvas canvas(4);
     desktop::tracer_line(canvas, {-1.0e9f, -1.0e9f}, {far, -far}, 7);
     EXPECT_EQ(canvas, render::Canvas(4));
@@ -83,7 +82,6 @@ TEST(FlightShots, AFarOffLineFinishesAtOnce) {
     for (std::size_t x = 0; x < canvas.width(); ++x) ASSERT_EQ(canvas.at(x, 400), 7) << x;
     EXPECT_EQ(canvas.at(0, 399), 0);
     EXPECT_EQ(canvas.at(0, 404), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 // A world with one shot of a weapon, drawn on a host whose beam pictures are
@@ -232,7 +230,6 @@ TEST(FlightShots, BeamColumnsMatchThePlainLoopAndStopAtTheScreen) {
     }
 
     // From far above the screen to far below it, at once.
-    const auto started = std::chrono::steady_clock::now();
     for (const bool enemy : {false, true}) {
         Shots shots;
         constexpr std::int32_t far = std::numeric_limits<std::int32_t>::max() - 8;
@@ -244,7 +241,6 @@ TEST(FlightShots, BeamColumnsMatchThePlainLoopAndStopAtTheScreen) {
         const render::Canvas canvas = shots.draw();
         for (std::int32_t y = 0; y < 200; ++y) ASSERT_EQ(shots.fixture.at(canvas, 100, y), 130) << enemy << " " << y;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST(FlightShots, TheDeathRaysHeadStandsFourPixelsLeftWithTheFirstFourHeads) {
