@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "assets/inflate.hpp"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -88,67 +90,33 @@ std::optional<Header> header(const Chunk& ihdr) {
     return Header{{width, height}, count, depth, 1 + (std::uint64_t{width} * count * depth + 7) / 8};
 }
 
-struct Inflater {
-    z_stream stream{};
-    bool ready = false;
-    Inflater() { ready = inflateInit2(&stream, 15) == Z_OK && inflateValidate(&stream, 0) == Z_OK; }
-    ~Inflater() {
-        if (ready) inflateEnd(&stream);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-};
-
-// The last four bytes of the IDAT data: the zlib stream's Adler-32.
-std::uint32_t stream_trailer(const std::vector<std::span<const std::uint8_t>>& idat) {
-    std::array<std::uint8_t, 4> last{};
-    std::size_t wanted = last.size();
-    for (auto part = idat.rbegin(); part != idat.rend() && wanted > 0; ++part) {
-        const std::size_t take = std::min(wanted, part->size());
-        std::copy_n(part->end() - static_cast<std::ptrdiff_t>(take), take, last.begin() + (wanted - take));
-        wanted -= take;
-    }
-    return big_endian(last.data());
-}
-
 // Inflates the IDAT data to exactly height scanlines of `stride` bytes, each
 // starting with a filter type of 0 to 4, ending the stream with the data.
 // The scanlines pass through a window, or all go to `scanlines` (which
-// holds one byte more than they need, to catch a stream that runs on).
+// holds one byte more than they need, to catch a stream that runs on, and
+// inflate_room after that).
 bool scanlines_inflate(const std::vector<std::span<const std::uint8_t>>& idat, const Header& header,
                        std::uint8_t* scanlines = nullptr) {
-    Inflater inflater;
-    if (!inflater.ready) return false;
-    z_stream& z = inflater.stream;
+    std::vector<std::uint8_t> joined;
+    std::span<const std::uint8_t> stream = idat.front();
+    if (idat.size() > 1) {
+        for (const std::span<const std::uint8_t> part : idat) joined.insert(joined.end(), part.begin(), part.end());
+        stream = joined;
+    }
     const std::uint64_t expected = header.stride * header.size.height;
-    std::array<std::uint8_t, 65536> window;
     std::uint64_t produced = 0;
     std::uint64_t next_filter = 0;
-    std::uint32_t adler = 1;
-    std::size_t part = 0;
-    for (;;) {
-        if (z.avail_in == 0 && part < idat.size()) {
-            z.next_in = const_cast<Bytef*>(idat[part].data());
-            z.avail_in = static_cast<uInt>(idat[part].size());
-            ++part;
+    const auto take = [&](std::span<const std::uint8_t> piece) {
+        if (piece.size() > expected - produced) return false;
+        for (; next_filter < produced + piece.size(); next_filter += header.stride) {
+            if (piece[next_filter - produced] > 4) return false;
         }
-        std::uint8_t* out = scanlines ? scanlines + produced : window.data();
-        const std::size_t room = scanlines ? std::min<std::uint64_t>(window.size(), expected + 1 - produced) : window.size();
-        z.next_out = out;
-        z.avail_out = static_cast<uInt>(room);
-        const int code = inflate(&z, Z_NO_FLUSH);
-        const std::size_t count = room - z.avail_out;
-        if (count > expected - produced) return false;
-        for (; next_filter < produced + count; next_filter += header.stride) {
-            if (out[next_filter - produced] > 4) return false;
-        }
-        adler = adler32(adler, std::span(out, count));
-        produced += count;
-        if (code == Z_STREAM_END) break;
-        if (code == Z_BUF_ERROR && z.avail_in == 0 && part < idat.size()) continue;
-        if (code != Z_OK) return false;
-    }
-    return produced == expected && z.avail_in == 0 && part == idat.size() && adler == stream_trailer(idat);
+        produced += piece.size();
+        return true;
+    };
+    const std::span<std::uint8_t> into =
+        scanlines ? std::span(scanlines, expected + 1 + inflate_room) : std::span<std::uint8_t>();
+    return inflate_proven(stream, take, into) && produced == expected;
 }
 
 // The byte a filter predicts from the one to the left (a), above (b) and
@@ -297,69 +265,7 @@ std::optional<PlainParts> plain_parts(std::span<const std::uint8_t> bytes) {
     return parts;
 }
 
-constexpr std::uint32_t adler_base = 65521;
-// Bytes summed between reductions: no lane of the vector sums can pass 32
-// bits, and the totals are kept in 64 bits.
-constexpr std::size_t adler_block = 5552;
-
-void adler_scalar(std::uint64_t& s1, std::uint64_t& s2, const std::uint8_t* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        s1 += p[i];
-        s2 += s1;
-    }
-}
-
-#if defined(__SSE2__)
-std::uint32_t sum_lanes(__m128i v) {
-    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
-    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
-}
-
-// Sixteen bytes at a time: s1 grows by their sum, s2 by 16 times the s1
-// before them plus each byte weighted 16 down to 1.
-void adler_vectors(std::uint64_t& s1, std::uint64_t& s2, const std::uint8_t* p, std::size_t vectors) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i weights_low = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
-    const __m128i weights_high = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
-    __m128i sums = zero;      // s1 parts since the block began
-    __m128i earlier = zero;   // those parts summed before each vector
-    __m128i weighted = zero;  // the weighted bytes
-    for (std::size_t i = 0; i < vectors; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        earlier = _mm_add_epi32(earlier, sums);
-        sums = _mm_add_epi32(sums, _mm_sad_epu8(v, zero));
-        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weights_low));
-        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weights_high));
-    }
-    s2 += vectors * 16 * s1 + 16 * std::uint64_t{sum_lanes(earlier)} + sum_lanes(weighted);
-    s1 += sum_lanes(sums);
-}
-#endif
-
 }  // namespace
-
-std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
-    std::uint64_t s1 = adler & 0xFFFF;
-    std::uint64_t s2 = adler >> 16;
-    const std::uint8_t* p = bytes.data();
-    std::size_t n = bytes.size();
-    while (n > 0) {
-        const std::size_t block = std::min(n, adler_block);
-#if defined(__SSE2__)
-        const std::size_t vectors = block / 16;
-        adler_vectors(s1, s2, p, vectors);
-        adler_scalar(s1, s2, p + 16 * vectors, block - 16 * vectors);
-#else
-        adler_scalar(s1, s2, p, block);
-#endif
-        s1 %= adler_base;
-        s2 %= adler_base;
-        p += block;
-        n -= block;
-    }
-    return static_cast<std::uint32_t>(s2 << 16 | s1);
-}
 
 std::optional<PngSize> plainly_valid_png(std::span<const std::uint8_t> bytes) {
     const std::optional<PlainParts> parts = plain_parts(bytes);
@@ -371,7 +277,8 @@ std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes) {
     const std::optional<PlainParts> parts = plain_parts(bytes);
     if (!parts || parts->header.depth != 8) return std::nullopt;
     const Header& head = parts->header;
-    const auto scanlines = std::make_unique_for_overwrite<std::uint8_t[]>(head.stride * head.size.height + 1);
+    const auto scanlines =
+        std::make_unique_for_overwrite<std::uint8_t[]>(head.stride * head.size.height + 1 + inflate_room);
     if (!scanlines_inflate(parts->idat, head, scanlines.get())) return std::nullopt;
     RgbaImage image{head.size.width, head.size.height, {}};
     image.pixels.resize(std::size_t{head.size.width} * head.size.height * 4);

@@ -24,7 +24,4 @@ std::optional<PngSize> plainly_valid_png(std::span<const std::uint8_t> bytes);
 // which the codec then decodes.
 std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes);
 
-// Adler-32 of `bytes` continued from `adler` (1 for a fresh sum).
-std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes);
-
 }  // namespace assets

@@ -20,41 +20,6 @@ namespace {
 using test_support::Bytes;
 using test_support::PngImage;
 
-// The definition itself, one byte at a time.
-std::uint32_t textbook_adler(std::uint32_t adler, const Bytes& bytes) {
-    std::uint32_t a = adler & 0xFFFF;
-    std::uint32_t b = adler >> 16;
-    for (const std::uint8_t byte : bytes) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    return b << 16 | a;
-}
-
-TEST(Adler32, MatchesTheDefinitionAtEveryBlockAndVectorBoundary) {
-    EXPECT_EQ(assets::adler32(1, {}), 1u);
-    EXPECT_EQ(assets::adler32(1, test_support::to_bytes("Wikipedia")), 0x11E60398u);
-    Bytes noise(20000);
-    std::uint32_t seed = 7;
-    for (std::uint8_t& byte : noise) {
-        seed = seed * 1103515245 + 12345;
-        byte = static_cast<std::uint8_t>(seed >> 24);
-    }
-    const Bytes full(20000, 0xFF);  // the largest sums
-    for (const Bytes* data : std::array<const Bytes*, 2>{&noise, &full}) {
-        for (const std::size_t size : {1u, 15u, 16u, 17u, 31u, 100u, 5551u, 5552u, 5553u, 11104u, 11121u, 20000u}) {
-            const Bytes part(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(size));
-            for (const std::uint32_t start : {1u, 0xFFF0FFF0u, 0x12345678u % 65521u}) {
-                EXPECT_EQ(assets::adler32(start, part), textbook_adler(start, part)) << size << " from " << start;
-            }
-        }
-    }
-    // Continued sums equal one sum over the whole.
-    const Bytes head(noise.begin(), noise.begin() + 777);
-    const Bytes tail(noise.begin() + 777, noise.end());
-    EXPECT_EQ(assets::adler32(assets::adler32(1, head), tail), textbook_adler(1, noise));
-}
-
 // ---- PNG files written chunk by chunk, for faults an encoder never makes ----
 
 void put_u32(Bytes& out, std::uint32_t value) {
