@@ -44,8 +44,13 @@ std::string_view asset_file_name(std::string_view path) {
 
 Catalog Catalog::parse(std::filesystem::path root, std::string_view index_text,
                        const std::function<void(std::string_view)>& check_path) {
-    Catalog catalog;
-    catalog.root_ = std::move(root);
+    ResolvedRoot resolved(root);
+    return parse(std::move(root), std::move(resolved), index_text, check_path);
+}
+
+Catalog Catalog::parse(std::filesystem::path root, ResolvedRoot resolved_root, std::string_view index_text,
+                       const std::function<void(std::string_view)>& check_path) {
+    Catalog catalog(std::move(root), std::move(resolved_root));
     for_each_line(index_text, [&](std::size_t number, std::string_view line) {
         if (core::trim_white_space(line).empty()) return;
         const auto fields = core::split_white_space(line);
@@ -68,7 +73,8 @@ Catalog Catalog::parse(std::filesystem::path root, std::string_view index_text,
 Catalog Catalog::open(const std::filesystem::path& root) {
     const std::string text = core::read_bounded_text(root / "INDEX", max_index_size, "INDEX exceeds 4 MiB");
     core::require_utf8(text);
-    return parse(root, text, [&](std::string_view path) { contained(root, path); });
+    const ResolvedRoot resolved(root);
+    return parse(root, resolved, text, [&](std::string_view path) { resolved.contained(path); });
 }
 
 std::uint32_t Catalog::id(std::string_view name) const {
@@ -84,7 +90,7 @@ std::vector<std::uint8_t> Catalog::read(std::uint32_t id) const {
     const auto mismatch = [&](std::uint64_t actual) {
         return core::Error::format("asset {:x}: INDEX size {} != actual {}", id, entry.size, actual);
     };
-    const auto path = contained(root_, entry.path.native());
+    const auto path = resolved_root_.contained(entry.path.native());
     // The size is checked before reading so that a grown file is never
     // loaded whole, and again after, in case it changed in between.
     auto bytes = core::read_file(

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/contained.hpp"
 #include "assets/palette.hpp"
 #include "assets/sprite.hpp"
 #include "core/error.hpp"
@@ -32,6 +33,9 @@ struct Entry {
 // Immutable once built; every read goes to disk again and checks the size.
 class Catalog {
 public:
+    // No entries and no root: every read fails as below a missing root.
+    Catalog() : Catalog({}, ResolvedRoot({})) {}
+
     // Reads and checks ROOT/INDEX; every listed file must exist inside root.
     static Catalog open(const std::filesystem::path& root);
 
@@ -58,7 +62,15 @@ public:
     Palette palette() const;
 
 private:
+    Catalog(std::filesystem::path root, ResolvedRoot resolved_root)
+        : root_(std::move(root)), resolved_root_(std::move(resolved_root)) {}
+    static Catalog parse(std::filesystem::path root, ResolvedRoot resolved_root, std::string_view index_text,
+                         const std::function<void(std::string_view)>& check_path);
+
     std::filesystem::path root_;
+    // The root resolved when the catalog was made; every read resolves its
+    // file below it.
+    ResolvedRoot resolved_root_;
     std::map<std::uint32_t, Entry> entries_;
     std::map<std::string, std::uint32_t> names_;
 };

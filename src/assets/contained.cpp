@@ -99,4 +99,18 @@ std::filesystem::path contained_in(const std::filesystem::path& canonical_root, 
     return resolved;
 }
 
+ResolvedRoot::ResolvedRoot(const std::filesystem::path& root) {
+    try {
+        canonical_ = canonical_root(root);
+    } catch (const core::Error& error) {
+        failure_ = error;
+    }
+}
+
+std::filesystem::path ResolvedRoot::contained(std::string_view relative) const {
+    require_lexically_contained(relative);
+    if (failure_) throw *failure_;
+    return contained_in(canonical_, relative);
+}
+
 }  // namespace assets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "core/error.hpp"
@@ -30,5 +31,20 @@ std::filesystem::path canonical_root(const std::filesystem::path& root);
 // As `contained`, under a root already made canonical by canonical_root: the
 // cheaper form for resolving many paths under one root.
 std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative);
+
+// A root resolved once for many paths below it. `contained(relative)` gives
+// what assets::contained(root, relative) gives, the same errors in the same
+// order (a refused path before a root that does not resolve), while the root
+// is resolved only when this is made; each path is still resolved and checked.
+class ResolvedRoot {
+public:
+    explicit ResolvedRoot(const std::filesystem::path& root);
+
+    std::filesystem::path contained(std::string_view relative) const;
+
+private:
+    std::filesystem::path canonical_;
+    std::optional<core::Error> failure_;  // why the root did not resolve
+};
 
 }  // namespace assets

@@ -1,5 +1,6 @@
 #include "core/sha256.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include "core/error.hpp"
@@ -18,6 +19,10 @@ void start(EVP_MD_CTX* ctx) {
 }  // namespace
 
 Sha256::Sha256() : context_(std::make_unique<Context>()) {
+    // A digest needs nothing of the system's OpenSSL configuration, whose
+    // reading (and the algorithm tables it sets up) was a good part of the
+    // program's start. Only the first call in a process does anything.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     context_->ctx = EVP_MD_CTX_new();
     if (context_->ctx == nullptr) throw Error("SHA-256 initialisation failed");
     start(context_->ctx);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -61,23 +62,29 @@ void for_each_png(const content::Art& art, Visit&& visit) {
     if (art.hd_png) visit(*art.hd_png);
 }
 
-std::filesystem::path resolve(const content::Registry& registry, const std::string& owner, const std::string& path) {
+// Each owner's root is resolved once, on its first path.
+using ResolvedRoots = std::map<std::string, assets::ResolvedRoot, std::less<>>;
+
+std::filesystem::path resolve(const content::Registry& registry, ResolvedRoots& resolved, const std::string& owner,
+                              const std::string& path) {
     const auto root = registry.roots.find(owner);
     if (root == registry.roots.end()) throw core::Error::format("{}/{}: missing artwork root", owner, path);
+    const assets::ResolvedRoot& below = resolved.try_emplace(owner, root->second).first->second;
     return core::with_context(
         [&] {
             return fmt::format("{}/{}: missing or unsafe artwork path; restore this file inside its artwork root",
                                owner, path);
         },
-        [&] { return assets::contained(root->second, path); });
+        [&] { return below.contained(path); });
 }
 
 std::vector<PngPath> resolve_all(const content::Registry& registry) {
     std::vector<PngPath> paths;
+    ResolvedRoots resolved;
     for_each_reference(registry, [&](const content::ContentId&, const std::string& owner, const content::Art& art) {
         for_each_png(art, [&](const std::string& path) {
             try {
-                paths.push_back({resolve(registry, owner, path), nullptr});
+                paths.push_back({resolve(registry, resolved, owner, path), nullptr});
             } catch (...) {
                 paths.push_back({{}, std::current_exception()});
             }

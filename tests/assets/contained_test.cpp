@@ -99,4 +99,35 @@ TEST(Contained, LinksMayNotLeaveTheRoot) {
     EXPECT_EQ(assets::contained(holder.path() / "data", "inside"), fs::canonical(dir.path() / "inside"));
 }
 
+// A root resolved once answers every path as contained does, error for
+// error, and still checks each path: a file that becomes a link out of the
+// root after the root was resolved is refused.
+TEST(ResolvedRoot, AnswersAsContainedDoes) {
+    TempDir outside;
+    TempDir dir;
+    test_support::write_file(outside.path() / "secret", std::vector<std::uint8_t>{1});
+    test_support::write_file(dir.path() / "a" / "b", std::vector<std::uint8_t>{2});
+    fs::create_symlink(outside.path() / "secret", dir.path() / "to_secret");
+    fs::create_directory_symlink(dir.path(), dir.path() / "self");
+    const auto answer = [](const auto& resolve) {
+        fs::path resolved;
+        const std::string failure = failure_of([&] { resolved = resolve(); });
+        return failure == "ok" ? resolved.string() : failure;
+    };
+    for (const fs::path& root : {dir.path(), dir.path() / "self", dir.path() / "none", dir.path() / "a" / "b"}) {
+        const assets::ResolvedRoot resolved(root);
+        for (const std::string relative : {"a/b", "a\\b", "", "a", "../a", "/a", "a/missing", "to_secret", "self/a/b"}) {
+            EXPECT_EQ(answer([&] { return resolved.contained(relative); }),
+                      answer([&] { return assets::contained(root, relative); }))
+                << root << " " << relative;
+        }
+    }
+
+    const assets::ResolvedRoot resolved(dir.path());
+    EXPECT_EQ(resolved.contained("a/b"), fs::canonical(dir.path() / "a" / "b"));
+    fs::remove(dir.path() / "a" / "b");
+    fs::create_symlink(outside.path() / "secret", dir.path() / "a" / "b");
+    EXPECT_EQ(failure_of([&] { resolved.contained("a/b"); }), "asset symlink escapes its root");
+}
+
 }  // namespace
