@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -27,10 +28,13 @@ namespace {
 // content has already proven.
 constexpr std::string_view base_namespace = "base";
 
-// Decoding the pictures is nearly all of the check's time, so they decode
-// on a few threads, ahead of the walk that reports the first failure in
-// reference order.
+// Decoding the pictures is most of the check's time, so with enough of them
+// they decode on a few threads, ahead of the walk that reports the first
+// failure in reference order. A thread pays for its start (and, on a busy
+// machine, its wait for a processor) only with about this much compressed
+// picture data to decode.
 constexpr std::size_t max_decoders = 8;
+constexpr std::uint64_t bytes_per_decoder = 512 * 1024;
 
 // One PNG path of one art, resolved inside its owner's root before any
 // picture decodes, or the failure of that resolution.
@@ -76,6 +80,18 @@ std::filesystem::path resolve(const content::Registry& registry, ResolvedRoots& 
                                owner, path);
         },
         [&] { return below.contained(path); });
+}
+
+// The threads to decode the pictures on, the caller's included.
+std::size_t decoders(const std::vector<PngPath>& paths) {
+    std::uint64_t bytes = 0;
+    for (const PngPath& path : paths) {
+        std::error_code ec;
+        const std::uintmax_t size = path.failure ? 0 : std::filesystem::file_size(path.file, ec);
+        if (!ec) bytes += size;
+    }
+    const std::size_t available = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    return static_cast<std::size_t>(std::min<std::uint64_t>({1 + bytes / bytes_per_decoder, max_decoders, available}));
 }
 
 std::vector<PngPath> resolve_all(const content::Registry& registry) {
@@ -155,7 +171,7 @@ void validate_artwork(const content::Registry& registry, const assets::Catalog& 
     // A path that did not resolve decodes nothing; its failure is reported in
     // its turn before its result would be taken.
     core::OrderedJobs<assets::PngSize> decoded(
-        paths.size(), std::min<std::size_t>(max_decoders, std::thread::hardware_concurrency()),
+        paths.size(), decoders(paths),
         [&paths](std::size_t i) {
             return paths[i].failure ? assets::PngSize{} : assets::checked_png_size(paths[i].file);
         });
