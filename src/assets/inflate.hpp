@@ -19,8 +19,9 @@ inline constexpr std::size_t inflate_room = 258 + 32;
 // consecutive pieces; `take` returns false to stop. Without `into`, the
 // pieces (of at most 256 KiB and a match) pass through a window of its own;
 // with it, the output is written to `into` and handed on at the end in one
-// piece, and a stream that would write past its size less inflate_room
-// fails. True only when `take` took every piece and the stream is one that
+// piece, and a stream whose output reaches its size less inflate_room fails
+// (so a caller expecting n bytes gives n + 1 + inflate_room, and a stream
+// that runs on is caught). True only when `take` took every piece and the stream is one that
 // zlib inflates to the same bytes: its header (no preset dictionary), every
 // block, and an Adler-32 that matches, ending with the last byte of
 // `stream`.

@@ -340,6 +340,153 @@ TEST(InflateProven, RefusesWhatZlibRefuses) {
     EXPECT_EQ(ours(lone_distance), std::nullopt);
 }
 
+// One stream whose blocks change type: stored, fixed and dynamic blocks,
+// the empty stored blocks of flushes, and matches that reach back across
+// the boundaries between them.
+TEST(InflateProven, FollowsAStreamWhoseBlocksChangeType) {
+    Bytes raw;
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 0, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes stream(1 << 20);
+    z.next_out = stream.data();
+    z.avail_out = static_cast<uInt>(stream.size());
+    const auto feed = [&](const Bytes& part, int flush) {
+        raw.insert(raw.end(), part.begin(), part.end());
+        z.next_in = const_cast<Bytef*>(part.data());
+        z.avail_in = static_cast<uInt>(part.size());
+        ASSERT_EQ(deflate(&z, flush), flush == Z_FINISH ? Z_STREAM_END : Z_OK);
+        ASSERT_EQ(z.avail_in, 0u);
+    };
+    const auto params = [&](int level, int strategy) { ASSERT_EQ(deflateParams(&z, level, strategy), Z_OK); };
+    const Bytes text = test_support::to_bytes("stored, then fixed, then dynamic blocks of the same words ");
+    Bytes repeated_text;
+    for (int i = 0; i < 300; ++i) repeated_text.insert(repeated_text.end(), text.begin(), text.end());
+    feed(noise(70000, 5), Z_SYNC_FLUSH);
+    feed(repeated_text, Z_FULL_FLUSH);
+    params(6, Z_FIXED);
+    feed(repeated_text, Z_SYNC_FLUSH);
+    feed(Bytes(5000, 9), Z_BLOCK);
+    params(9, Z_DEFAULT_STRATEGY);
+    feed(repeated_text, Z_SYNC_FLUSH);
+    params(0, Z_DEFAULT_STRATEGY);
+    feed(noise(3000, 6), Z_SYNC_FLUSH);
+    params(1, Z_RLE);
+    feed(Bytes(300000, 4), Z_NO_FLUSH);
+    feed(repeated_text, Z_FINISH);
+    stream.resize(z.total_out);
+    deflateEnd(&z);
+
+    ASSERT_EQ(zlib_inflate(stream), raw);
+    EXPECT_EQ(ours(stream), raw);
+    EXPECT_EQ(ours_into(stream, raw.size() + 1), raw);
+}
+
+// The fixed code's length and distance symbols with their extra bits.
+void fixed_match(BitWriter& w, std::uint32_t length, std::uint32_t distance) {
+    static constexpr std::array<std::uint16_t, 29> length_base = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,
+                                                                  15, 17, 19, 23, 27, 31, 35, 43,  51,  59,
+                                                                  67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static constexpr std::array<std::uint16_t, 30> distance_base = {
+        1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    std::size_t l = length_base.size() - 1;
+    while (length_base[l] > length) --l;
+    w.fixed(static_cast<std::uint32_t>(257 + l));
+    if (l < 28) {
+        const std::uint32_t extra = static_cast<std::uint32_t>(l < 8 ? 0 : (l - 4) / 4);
+        w.field(length - length_base[l], extra);
+    }
+    std::size_t d = distance_base.size() - 1;
+    while (distance_base[d] > distance) --d;
+    w.code(static_cast<std::uint32_t>(d), 5);
+    w.field(distance - distance_base[d], static_cast<std::uint32_t>(d < 4 ? 0 : d / 2 - 1));
+}
+
+// Matches of every length and distance, the longest distance included,
+// written into a long fixed block after a stored block of noise: the output
+// passes the window's piece boundaries with matches reaching across them.
+TEST(InflateProven, CopiesMatchesOfEveryLengthAndDistance) {
+    Bytes raw = noise(40000, 8);
+    BitWriter w;
+    w.field(0, 1).field(0, 2).field(0, 5);  // a stored block, not the last
+    w.field(static_cast<std::uint32_t>(raw.size()), 16).field(static_cast<std::uint32_t>(~raw.size() & 0xFFFF), 16);
+    for (const std::uint8_t byte : raw) w.field(byte, 8);
+    w.field(1, 1).field(1, 2);
+    std::uint32_t seed = 99;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 8) % bound;
+    };
+    const std::uint32_t distances[] = {1, 2, 3, 7, 15, 16, 17, 31, 32, 33, 258, 4097, 32767, 32768};
+    while (raw.size() < 700000) {
+        const std::uint32_t choice = next(4);
+        const std::uint32_t length = choice == 0 ? 258 : 3 + next(256);
+        const std::uint32_t distance =
+            choice == 1 ? distances[next(std::size(distances))] : choice == 2 ? 32768 : 1 + next(32768);
+        if (next(8) == 0) {
+            const auto literal = static_cast<std::uint8_t>(next(256));
+            w.fixed(literal);
+            raw.push_back(literal);
+        }
+        fixed_match(w, length, distance);
+        for (std::uint32_t i = 0; i < length; ++i) raw.push_back(raw[raw.size() - distance]);
+    }
+    w.fixed(256);
+    const Bytes stream = w.zlib(raw);
+    ASSERT_EQ(zlib_inflate(stream), raw);
+    EXPECT_EQ(ours(stream), raw);
+    EXPECT_EQ(ours_into(stream, raw.size() + 1), raw);
+    // Exactly as much room as the output leaves no byte to see it end.
+    EXPECT_EQ(ours_into(stream, raw.size()), std::nullopt);
+}
+
+// Streams of many settings and contents, each damaged in a few random ways:
+// every original is proven, and whatever is proven of the damaged ones
+// zlib inflates to the same bytes.
+TEST(InflateProven, AgreesWithZlibOnRandomlyDamagedStreams) {
+    std::uint32_t seed = 2024;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 8) % bound;
+    };
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+    for (int round = 0; round < 150; ++round) {
+        Bytes raw;
+        while (raw.size() < 200 + next(6000)) {
+            const std::uint32_t kind = next(3);
+            if (kind == 0) {
+                raw.insert(raw.end(), 1 + next(400), static_cast<std::uint8_t>(next(4)));
+            } else if (kind == 1) {
+                const Bytes part = noise(1 + next(300), next(1000));
+                raw.insert(raw.end(), part.begin(), part.end());
+            } else if (!raw.empty()) {
+                const std::size_t from = next(static_cast<std::uint32_t>(raw.size()));
+                const std::size_t length = std::min<std::size_t>(raw.size() - from, 1 + next(500));
+                raw.insert(raw.end(), raw.begin() + static_cast<std::ptrdiff_t>(from),
+                           raw.begin() + static_cast<std::ptrdiff_t>(from + length));
+            }
+        }
+        const Bytes stream = deflated(raw, static_cast<int>(next(10)), strategies[next(5)], 9 + static_cast<int>(next(7)));
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(ours(stream), raw);
+        for (int damage = 0; damage < 12; ++damage) {
+            Bytes variant = stream;
+            const std::size_t at = next(static_cast<std::uint32_t>(variant.size()));
+            switch (next(4)) {
+            case 0: variant[at] ^= static_cast<std::uint8_t>(1u << next(8)); break;
+            case 1: variant[at] = static_cast<std::uint8_t>(next(256)); break;
+            case 2: variant.erase(variant.begin() + static_cast<std::ptrdiff_t>(at)); break;
+            default: variant.insert(variant.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(next(256)));
+            }
+            const std::optional<Bytes> got = ours(variant);
+            EXPECT_EQ(ours_into(variant, raw.size() + 1000), got);
+            if (got) {
+                EXPECT_EQ(zlib_inflate(variant), got);
+            }
+        }
+    }
+}
+
 // Every damaged byte and every cut of a few streams: whatever this decoder
 // proves, zlib inflates to the same bytes.
 TEST(InflateProven, ProvesNothingZlibRefusesOrReadsOtherwise) {
