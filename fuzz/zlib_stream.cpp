@@ -2,10 +2,7 @@
 // zlib inflates to the same bytes with its checksum checked; written whole
 // into a buffer, the output is the same as through the window, and a buffer
 // a byte too small for a proven output never proves more.
-#include <zlib.h>
-
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,32 +10,13 @@
 
 #include "assets/inflate.hpp"
 #include "check.hpp"
+#include "support/bytes.hpp"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t max_output = 1 << 20;
-
-std::optional<Bytes> zlib_inflate(const std::uint8_t* data, std::size_t size) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return std::nullopt;
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = static_cast<uInt>(size);
-    Bytes out;
-    std::array<std::uint8_t, 16384> buffer{};
-    int code = Z_OK;
-    while (code == Z_OK && out.size() <= max_output) {
-        z.next_out = buffer.data();
-        z.avail_out = static_cast<uInt>(buffer.size());
-        code = inflate(&z, Z_NO_FLUSH);
-        out.insert(out.end(), buffer.begin(), buffer.end() - z.avail_out);
-    }
-    const bool whole = code == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
-    if (!whole) return std::nullopt;
-    return out;
-}
 
 }  // namespace
 
@@ -61,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (proven) {
         check(proven_whole && whole == windowed.size() &&
               std::equal(windowed.begin(), windowed.end(), buffer.begin()));
-        const std::optional<Bytes> reference = zlib_inflate(data, size);
+        const std::optional<Bytes> reference = test_support::zlib_inflate(stream, max_output);
         check(reference && *reference == windowed);
         if (!windowed.empty()) {
             Bytes small(windowed.size() - 1 + assets::inflate_room);

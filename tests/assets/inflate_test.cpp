@@ -55,27 +55,7 @@ TEST(Adler32, MatchesTheDefinitionAtEveryBlockAndVectorBoundary) {
     EXPECT_EQ(assets::adler32(assets::adler32(1, head), tail), textbook_adler(1, random));
 }
 
-// zlib's output for a stream it inflates whole, ending with the data, with
-// its checksum checked; nothing for any other.
-std::optional<Bytes> zlib_inflate(const Bytes& stream) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return std::nullopt;
-    z.next_in = const_cast<Bytef*>(stream.data());
-    z.avail_in = static_cast<uInt>(stream.size());
-    Bytes out;
-    std::array<std::uint8_t, 4096> buffer{};
-    int code = Z_OK;
-    while (code == Z_OK) {
-        z.next_out = buffer.data();
-        z.avail_out = static_cast<uInt>(buffer.size());
-        code = inflate(&z, Z_NO_FLUSH);
-        out.insert(out.end(), buffer.begin(), buffer.end() - z.avail_out);
-    }
-    const bool whole = code == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
-    if (!whole) return std::nullopt;
-    return out;
-}
+using test_support::zlib_inflate;
 
 // Our output through the window, with the pieces' largest size.
 std::optional<Bytes> ours(const Bytes& stream, std::size_t* largest_piece = nullptr) {

@@ -1,5 +1,9 @@
 #include "support/bytes.hpp"
 
+#include <zlib.h>
+
+#include <array>
+
 namespace test_support {
 
 ByteWriter& ByteWriter::u8(std::uint8_t v) {
@@ -49,5 +53,25 @@ void put_i32(Bytes& bytes, std::size_t offset, std::int32_t v) {
 }
 
 Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+std::optional<Bytes> zlib_inflate(std::span<const std::uint8_t> stream, std::size_t max_output) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return std::nullopt;
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    Bytes out;
+    std::array<std::uint8_t, 16384> buffer{};
+    int code = Z_OK;
+    while (code == Z_OK && out.size() <= max_output) {
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        code = inflate(&z, Z_NO_FLUSH);
+        out.insert(out.end(), buffer.begin(), buffer.end() - z.avail_out);
+    }
+    const bool whole = code == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    if (!whole) return std::nullopt;
+    return out;
+}
 
 }  // namespace test_support

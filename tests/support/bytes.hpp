@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -33,5 +35,10 @@ void put_i16(Bytes& bytes, std::size_t offset, std::int16_t v);
 void put_i32(Bytes& bytes, std::size_t offset, std::int32_t v);
 
 Bytes to_bytes(std::string_view text);
+
+// zlib's output for a stream it inflates whole (checksum checked, nothing
+// after it) to at most `max_output` bytes and a little more; nothing for
+// any other. The reference for the inflater of our own.
+std::optional<Bytes> zlib_inflate(std::span<const std::uint8_t> stream, std::size_t max_output = SIZE_MAX);
 
 }  // namespace test_support
