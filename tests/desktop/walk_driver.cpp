@@ -147,6 +147,23 @@ std::optional<std::size_t> captured_frames(desktop::Host& host) {
     });
 }
 
+// Waits until no sound plays and the device has mixed a buffer of silence
+// since, so that a slow machine's audio thread has caught up with earlier keys.
+void wait_for_silence(desktop::Host& host) {
+    if (!host.audio) return;
+    const auto playing = [&] {
+        return host.audio->with_mixer([](audio::Mixer& mixer) {
+            return std::any_of(mixer.sample_voices.begin(), mixer.sample_voices.end(), [](const auto& v) { return v; });
+        });
+    };
+    for (int tries = 0; tries < 1000 && playing(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::size_t silent_from = captured_frames(host).value_or(0);
+    constexpr std::size_t one_buffer = 4096;
+    for (int tries = 0; tries < 1000 && captured_frames(host).value_or(0) < silent_from + one_buffer; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // Sounds started together by one key: where the capture stood before the key
 // and after the frame that handled it, so the sounds begin in between.
 struct Listening {
@@ -165,12 +182,14 @@ public:
     void key(SDL_Keycode key, SDL_Scancode scancode, int times = 1) {
         for (int i = 0; i < times; ++i) step([=](desktop::Host&) { push_key(key, scancode, KMOD_NONE); });
     }
-    // A key whose sounds the capture should hold: the next frame waits, in
-    // real time, until the audio device has played them out alone.
+    // A key whose sounds the capture should hold alone: the key waits, in
+    // real time, until the sounds of earlier keys have played out, and the
+    // next frame waits until the device has played the key's own.
     void key_heard(SDL_Keycode key, SDL_Scancode scancode, std::vector<std::string_view> sounds) {
         const std::size_t index = listened_.size();
         listened_.push_back(Listening{std::move(sounds)});
         step([=, this](desktop::Host& host) {
+            wait_for_silence(host);
             listened_[index].from = captured_frames(host).value_or(0);
             push_key(key, scancode, KMOD_NONE);
         });
