@@ -61,6 +61,8 @@ enum class Op : std::uint8_t {
     MakeArray,   // r[a] = array of r[b .. b + c) (node: the ArrayExpr)
     MakeMap,     // r[a] = map of the MapExpr `node`'s keys to r[b .. b + c)
     Call,        // r[a] = script function of the CallExpr `node` on the arguments r[b .. b + c)
+    CallNative,  // r[a] = native function of the CallExpr `node` on the arguments r[b .. b + c), which it
+                 // may change; they are left unit
     Return,      // the body's value r[a], taken when b
 };
 

@@ -188,7 +188,8 @@ Flow Interp::step_exec(const Instr& in, Value* r, Value& returned) {
 [[gnu::always_inline]] inline bool Interp::step_for_next(const Instr& in, Value* r) {
     Value* state = r + in.c;
     Value& variable = r[in.a];
-    if (state[kKind].as_int() == kIntRange && !variable.is_shared()) {
+    const Int kind = state[kKind].as_int();
+    if (kind == kIntRange && !variable.is_shared()) {
         // Counting integers, the common case, in line.
         if (!state[kIterable].as_bool()) return false;
         const Int i = state[kCursor].as_int();
@@ -199,7 +200,13 @@ Flow Interp::step_exec(const Instr& in, Value* r, Value& returned) {
         }
         tick(in.pos);
         variable.set_int(i);
-    } else if (state[kKind].as_int() == kArrayItems && !variable.is_shared()) {
+    } else if ((kind == kSteps || kind == kStepsInclusive) && !variable.is_shared()) {
+        // Integer steps (range(from, to, step)), in line as well.
+        Int i = 0;
+        if (!next_step(state, i)) return false;
+        tick(in.pos);
+        variable.set_int(i);
+    } else if (kind == kArrayItems && !variable.is_shared()) {
         // The elements of an array, in line as well.
         const Array& items = state[kIterable].as_array();
         const auto i = static_cast<std::size_t>(state[kCursor].as_int());
@@ -338,6 +345,21 @@ Value Interp::run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position
     r[in.a] = call_frame(fn, hold.frame, nullptr, call.pos, nullptr);
 }
 
+// As eval_call for a native function whose first argument is no variable.
+void Interp::step_call_native(const Instr& in, Value* r) {
+    const auto& call = *static_cast<const CallExpr*>(in.node);
+    const auto n = static_cast<std::size_t>(in.c);
+    Value* const args = r + in.b;
+    PointerBuffer pointers(n);
+    for (std::size_t i = 0; i < n; ++i) pointers[i] = &args[i];
+    const FnGroup* g = group(call.name, call.cache);
+    const NativeOverload* o = g != nullptr ? g->match(pointers.data(), n) : nullptr;
+    if (o == nullptr) function_not_found(call.name, pointers.data(), n, call.pos);
+    Value result = call_native(*o, pointers.data(), n, call.pos);
+    for (std::size_t i = 0; i < n; ++i) args[i].clear();
+    r[in.a] = std::move(result);
+}
+
 [[gnu::always_inline]] inline void Interp::assign_op_step(const Instr& in, Value* r) {
     Value* dest = &r[in.a];
     const auto& s = *static_cast<const AssignStmt*>(in.node);
@@ -376,7 +398,7 @@ Value Interp::run_code(const Code& code) {
         &&SetGlobal, &&Jump, &&JumpIf, &&JumpEq, &&JumpNe, &&JumpLt, &&JumpLe, &&JumpGt, &&JumpGe, &&JumpEqK,
         &&JumpNeK, &&JumpLtK, &&JumpLeK, &&JumpGtK, &&JumpGeK, &&JumpNotUnit,
         &&ForRange, &&ForPrep, &&ForNext, &&IndexGet, &&PropGet, &&IndexSet, &&PropSet, &&Chain, &&MakeArray,
-        &&MakeMap, &&Call, &&Return,
+        &&MakeMap, &&Call, &&CallNative, &&Return,
     };
     static_assert(std::size(kHandlers) == kOpCount);
     Value* const r = slots_;
@@ -612,6 +634,9 @@ MakeMap:
     RHAI_NEXT();
 Call:
     step_call(*in, r);
+    RHAI_NEXT();
+CallNative:
+    step_call_native(*in, r);
     RHAI_NEXT();
 Return:
     return in->b != 0 ? std::move(r[in->a]) : r[in->a];

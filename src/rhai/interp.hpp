@@ -280,6 +280,7 @@ private:
     void step_make_array(const Instr& in, Value* r);
     void step_make_map(const Instr& in, Value* r);
     void step_call(const Instr& in, Value* r);
+    void step_call_native(const Instr& in, Value* r);
     void assign_op_step(const Instr& in, Value* r);
     template <BinOp kOp, bool kConstant>
     void binary_step(const Instr& in, Value* r, const Value* k);

@@ -8,13 +8,6 @@
 namespace rhai {
 namespace {
 
-struct StringObject : HeapObject {
-    std::string value;
-};
-struct ArrayObject : HeapObject {
-    Array value;
-    SizeMemo memo;
-};
 struct MapObject : HeapObject {
     Map value;
     SizeMemo memo;
@@ -73,8 +66,6 @@ Value Value::iterator(std::unique_ptr<const IterSource> source) {
 }
 Value Value::shared(Value inner) { return heap(Type::Shared, make_object<SharedObject>(std::move(inner))); }
 
-const std::string& Value::as_string() const { return static_cast<const StringObject*>(p_)->value; }
-const Array& Value::as_array() const { return static_cast<const ArrayObject*>(p_)->value; }
 const Map& Value::as_map() const { return static_cast<const MapObject*>(p_)->value; }
 const Blob& Value::as_blob() const { return static_cast<const BlobObject*>(p_)->value; }
 const FnPtr& Value::as_fn_ptr() const { return static_cast<const FnPtrObject*>(p_)->value; }
@@ -98,16 +89,6 @@ void Value::make_unique() {
     p_ = copy;
 }
 
-std::string& Value::string_mut() {
-    make_unique();
-    return static_cast<StringObject*>(p_)->value;
-}
-Array& Value::array_mut() {
-    make_unique();
-    auto* object = static_cast<ArrayObject*>(p_);
-    object->memo.valid = false;
-    return object->value;
-}
 namespace {
 
 // Counts one more element into a remembered aggregate size.

@@ -263,6 +263,29 @@ private:
     };
 };
 
+// The heap objects of strings and arrays, in view so that their accessors
+// are in line: the evaluator reads and writes them in its inner loops.
+struct StringObject : HeapObject {
+    std::string value;
+};
+struct ArrayObject : HeapObject {
+    Array value;
+    SizeMemo memo;
+};
+
+inline const std::string& Value::as_string() const { return static_cast<const StringObject*>(p_)->value; }
+inline const Array& Value::as_array() const { return static_cast<const ArrayObject*>(p_)->value; }
+inline std::string& Value::string_mut() {
+    if (p_->refs != 1) make_unique();
+    return static_cast<StringObject*>(p_)->value;
+}
+inline Array& Value::array_mut() {
+    if (p_->refs != 1) make_unique();
+    auto* object = static_cast<ArrayObject*>(p_);
+    object->memo.valid = false;
+    return object->value;
+}
+
 // The arguments curried onto a function pointer. Pointers curried from one
 // another share one store of arguments and each sees its own leading part of
 // it, so currying appends in place (without copying the arguments before)
