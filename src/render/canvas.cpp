@@ -54,8 +54,11 @@ bool well_formed(const assets::Sprite& sprite) {
 Canvas::Canvas(std::size_t scale) : Canvas(screen_width, screen_height, scale) {}
 
 Canvas::Canvas(std::size_t logical_width, std::size_t logical_height, std::size_t scale)
+    : Canvas(logical_width, logical_height, scale, 0) {}
+
+Canvas::Canvas(std::size_t logical_width, std::size_t logical_height, std::size_t scale, std::uint16_t value)
     : width_(logical_width * scale), height_(logical_height * scale), scale_(scale) {
-    pixels_.assign(width_ * height_, 0);
+    pixels_.assign(width_ * height_, value);
 }
 
 void Canvas::clear(std::uint16_t value) { std::fill(pixels_.begin(), pixels_.end(), value); }

@@ -40,6 +40,8 @@ public:
     // The 320 x 200 screen at `scale`, every pixel 0; scale 0 is empty.
     explicit Canvas(std::size_t scale);
     Canvas(std::size_t logical_width, std::size_t logical_height, std::size_t scale);
+    // The same, every pixel `value`: one pass over the pixels instead of two.
+    Canvas(std::size_t logical_width, std::size_t logical_height, std::size_t scale, std::uint16_t value);
 
     std::size_t width() const { return width_; }
     std::size_t height() const { return height_; }

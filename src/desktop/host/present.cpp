@@ -36,16 +36,16 @@ render::Canvas Host::draw() {
     if (world || cinematic || screen == Screen::Title) return drawn;
     // A menu screen sits at (40, 12) of the 400 x 225 menu canvas.
     const std::size_t scale = drawn.scale();
-    render::Canvas menu(400, 225, scale);
-    menu.clear(render::nothing);
+    render::Canvas menu(400, 225, scale, render::nothing);
     const std::size_t left = 40 * scale;
     const std::size_t top = 12 * scale;
+    // Copying the frame's 256 values too changes nothing: the menu canvas
+    // holds 256 everywhere beneath it.
     for (std::size_t y = 0; y < drawn.height() && top + y < menu.height(); ++y) {
         const auto source = drawn.row(y);
         auto target = menu.row(top + y);
-        for (std::size_t x = 0; x < source.size() && left + x < target.size(); ++x) {
-            if (source[x] != render::nothing) target[left + x] = source[x];
-        }
+        const std::size_t count = std::min(source.size(), target.size() - std::min(left, target.size()));
+        std::copy_n(source.begin(), count, target.begin() + static_cast<std::ptrdiff_t>(left));
     }
     return menu;
 }
