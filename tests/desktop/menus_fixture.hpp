@@ -43,13 +43,16 @@ struct Profile {
                                                              shared().base, paths, mods(), preview});
     }
 
-    // Every file the program may write below the profile root (mods are
-    // the test's own), by path relative to it.
+    // Every file the program may write below the profile root, by path
+    // relative to it; mods are the test's own, and the sprite cache that
+    // drawing a flight fills holds no player's data.
     std::vector<std::string> files() const {
         std::vector<std::string> found;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
             const std::string relative = entry.path().lexically_relative(root.path()).string();
-            if (entry.is_regular_file() && !relative.starts_with("mods/")) found.push_back(relative);
+            if (entry.is_regular_file() && !relative.starts_with("mods/") && !relative.starts_with("cache/")) {
+                found.push_back(relative);
+            }
         }
         std::sort(found.begin(), found.end());
         return found;

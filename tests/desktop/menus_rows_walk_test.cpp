@@ -33,11 +33,20 @@ std::size_t row_starting(const Host& host, std::string_view start) {
     return static_cast<std::size_t>(found - rows.begin());
 }
 
+// What the frame loop does after every step: the frame is drawn and
+// composed; a drawing error fails the test.
+void show(Host& host) {
+    const render::Canvas canvas = host.draw();
+    EXPECT_EQ(host.present_rgba(canvas).size(), 4 * canvas.width() * canvas.height());
+}
+
 // Selects a row as the arrows would and presses ENTER.
 void pick(Host& host, std::size_t row) {
     host.move_selection(static_cast<std::int32_t>(row) - static_cast<std::int32_t>(host.selection));
+    show(host);
     ASSERT_EQ(host.selection, row);
     EXPECT_TRUE(host.choose());
+    show(host);
 }
 
 void pick(Host& host, std::string_view start) { pick(host, row_starting(host, start)); }
@@ -45,7 +54,9 @@ void pick(Host& host, std::string_view start) { pick(host, row_starting(host, st
 // The choice's error, as the frame loop puts it on the status line.
 std::string refusal(Host& host, std::string_view start) {
     host.selection = row_starting(host, start);
-    return failure_of([&] { host.choose(); });
+    const std::string error = failure_of([&] { host.choose(); });
+    show(host);
+    return error;
 }
 
 // New pilot on the main menu, typed in as "Ann Example" / "ACE!".
@@ -54,11 +65,16 @@ void register_ann(Host& host) {
     pick(host, "New pilot");
     ASSERT_EQ(host.screen, Screen::PilotEditor);
     host.type_pilot_text("Ann Example");
+    show(host);
     host.pilot_field_key(KeyCode::Return);
+    show(host);
     host.type_pilot_text("ACE!");
+    show(host);
     host.pilot_field_key(KeyCode::Tab);
+    show(host);
     EXPECT_EQ(host.rows()[host.selection], "Create pilot and enter hangar");
     EXPECT_TRUE(host.choose());
+    show(host);
 }
 
 // Frames of 250 ms until the flight ends; false when it never does.
@@ -66,6 +82,7 @@ bool fly_to_the_end(Host& host) {
     for (int frame = 0; frame < 400 && host.screen == Screen::Flight; ++frame) {
         simulation::Input input;
         host.update(input, frame_ns);
+        show(host);
     }
     return host.screen != Screen::Flight;
 }
@@ -101,10 +118,12 @@ TEST(MenusRowsWalk, CreateShopFlyReportAndLoad) {
     // TAB follows the selected item into the SELL list.
     host.selection = row_starting(host, "Walk Cheap");
     host.toggle_shop_mode();
+    show(host);
     EXPECT_TRUE(host.shop_sell);
     EXPECT_EQ(host.rows()[0], "Mode: SELL (switch)");
     EXPECT_EQ(host.rows()[host.selection], "Walk Cheap  $1500  x1");
     host.back();
+    show(host);
     EXPECT_EQ(host.screen, Screen::Hangar);
 
     // A base mission whose landing movie is missing reaches the report.
@@ -135,6 +154,7 @@ TEST(MenusRowsWalk, CreateShopFlyReportAndLoad) {
     pick(host, "Select mission");
     EXPECT_EQ(host.rows()[row_starting(host, "+ Drill")], "+ Drill");
     host.back();
+    show(host);
     pick(host, "Exit hangar");
     EXPECT_EQ(host.screen, Screen::Title);
     pick(host, "Load / import pilot");
@@ -155,6 +175,7 @@ TEST(MenusRowsWalk, PreviewWritesNoFiles) {
     pick(host, "Walk Cheap");
     EXPECT_EQ(host.pilot.credits, 7000u);
     host.back();
+    show(host);
     pick(host, "Select mission");
     pick(host, "  Drill");
     ASSERT_TRUE(fly_to_the_end(host));
@@ -246,23 +267,31 @@ TEST(MenusRowsWalk, OptionsAndBindings) {
     EXPECT_EQ(host.options_return, Screen::Title);
     EXPECT_EQ(host.rows()[0], "Sprite scale: 4x crisp");
     host.adjust(1);
+    show(host);
     EXPECT_EQ(host.rows()[0], "Sprite scale: original");
     host.adjust(-1);
+    show(host);
     host.adjust(-1);
+    show(host);
     EXPECT_EQ(host.rows()[0], "Sprite scale: 3x crisp");
 
     host.move_selection(5);
+    show(host);
     host.config.music_volume = 120;
     host.adjust(1);
+    show(host);
     EXPECT_EQ(host.rows()[5], "Music volume: 127");
     host.adjust(1);
+    show(host);
     EXPECT_EQ(host.rows()[5], "Music volume: 0");
     EXPECT_TRUE(host.choose());  // ENTER on a value row is RIGHT
+    show(host);
     EXPECT_EQ(host.rows()[5], "Music volume: 16");
     EXPECT_FALSE(std::filesystem::exists(profile.paths.config / "config.toml"));
 
     // Leaving Options saves the settings.
     host.back();
+    show(host);
     EXPECT_EQ(host.screen, Screen::Title);
     persistence::Config saved = persistence::Config::load(profile.paths);
     EXPECT_EQ(saved.scale, 3u);
@@ -306,6 +335,7 @@ TEST(MenusRowsWalk, ModsWithADependency) {
     EXPECT_EQ(host.rows(),
               (Rows{"Yes, disable these mods", "Cancel - keep enabled", "Disable: a 1.0.0", "Disable: b 1.0.0"}));
     host.back();
+    show(host);
     EXPECT_EQ(host.status, "Mod selection unchanged");
     EXPECT_EQ(host.screen, Screen::Mods);
     EXPECT_EQ(host.selection, 2u);
@@ -314,6 +344,7 @@ TEST(MenusRowsWalk, ModsWithADependency) {
     pick(host, "Apply selections");
     EXPECT_EQ(host.status, "Mods applied");
     host.open_diagnostics();
+    show(host);
     ASSERT_EQ(host.screen, Screen::Diagnostics);
     const Rows rows = host.rows();
     EXPECT_EQ(rows[0], "Mods applied");
@@ -323,6 +354,7 @@ TEST(MenusRowsWalk, ModsWithADependency) {
         EXPECT_FALSE(row.empty());
     }
     host.back();
+    show(host);
     EXPECT_EQ(host.screen, Screen::Mods);
     EXPECT_EQ(host.selection, 0u);
 }

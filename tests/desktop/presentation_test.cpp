@@ -81,7 +81,9 @@ TEST(Draw, MenuFramesSitInTheMenuCanvasAndFlightsFillTheirOwn) {
     EXPECT_EQ(menu.width(), 800u);
     EXPECT_EQ(menu.height(), 450u);
     EXPECT_EQ(menu.at(0, 0), render::nothing);
-    EXPECT_EQ(menu.at(2 * 40 + 2 * 8, 2 * 12 + 2 * 8), 0);  // the plain menu's title band
+    // The hangar's top panel, its top-left corner at (12, 8) of the frame, in the border colour.
+    EXPECT_EQ(menu.at(2 * 40 + 2 * 12, 2 * 12 + 2 * 8), desktop::closest(host.palette, 58, 78, 89));
+    EXPECT_EQ(menu.at(2 * 40 + 2 * 11, 2 * 12 + 2 * 8), render::nothing);
     EXPECT_EQ(host.present_rgba(menu).size(), 800u * 450u * 4u);
 
     desktop::begin_first_screen(host, content::ContentId::make("base:sector_1_wave_1"), std::nullopt, true);

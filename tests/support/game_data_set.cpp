@@ -71,6 +71,26 @@ Bytes ramp_picture(std::int32_t width, std::int32_t height) {
     return raw_picture(width, height, indices);
 }
 
+Bytes pilot_picture(std::size_t n) {
+    // A head and shoulders before a background of its own, hair of its own.
+    constexpr std::array<std::uint8_t, 4> backgrounds = {79, 139, 38, 96};
+    constexpr std::array<std::uint8_t, 4> hair = {19, 191, 10, 187};
+    constexpr std::uint8_t skin = 187, suit = 77, dark = 10, mouth = 38;
+    constexpr std::int32_t size = 40;
+    std::vector<std::uint8_t> indices(size * size, backgrounds[n % 4]);
+    for (std::int32_t y = 0; y < size; ++y) {
+        for (std::int32_t x = 0; x < size; ++x) {
+            std::uint8_t& pixel = indices[static_cast<std::size_t>(y * size + x)];
+            const std::int32_t hx = x - 20, hy = y - 17, sx = x - 20, sy = y - 44;
+            if (sx * sx + sy * sy / 2 < 260) pixel = suit;
+            if (hx * hx + hy * hy < 100) pixel = y < 12 ? hair[n % 4] : skin;
+        }
+    }
+    for (const auto& [x, y] : {std::pair{16, 17}, {17, 17}, {23, 17}, {24, 17}}) indices[y * size + x] = dark;
+    for (std::int32_t x = 17; x <= 23; ++x) indices[23 * size + x] = mouth;
+    return raw_picture(size, size, indices);
+}
+
 Bytes briefing_png(std::size_t sector, std::size_t wave, std::uint32_t scale) {
     constexpr std::array<std::array<std::uint8_t, 3>, 3> sector_colours{{{40, 60, 120}, {40, 110, 60}, {130, 90, 30}}};
     const auto& colour = sector_colours[(sector - 1) % sector_colours.size()];
@@ -242,6 +262,9 @@ void GameDataSet::write_into(GameData& data) const {
         for (const std::string_view score : {names::main_menu_score, names::hangar_score, names::intro_score,
                                              names::death_score}) {
             add(id++, fmt::format("music/{}", score), showcase_score());
+        }
+        for (std::size_t n = 0; n < names::pilot_picture_count; ++n) {
+            add(id++, fmt::format("pictures/{}", names::pilot_pictures[n]), pilot_picture(n));
         }
         // Each row of the sound table a short tone of its own pitch.
         std::set<std::uint32_t> patches;

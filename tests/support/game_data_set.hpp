@@ -56,9 +56,10 @@ struct GameDataSet {
     // In-flight scores 1 to 8.
     bool scores = true;
     // What the desktop needs besides: the two fonts, the instrument bank,
-    // the menu, hangar, introduction and death scores, a patch for every row
-    // of the sound table, the movies, playable in-flight scores and the
-    // flight view's pictures (see FlightPictures).
+    // the menu, hangar, introduction and death scores, the four pilot ID
+    // pictures, a patch for every row of the sound table, the movies,
+    // playable in-flight scores and the flight view's pictures (see
+    // FlightPictures).
     bool desktop = false;
     static constexpr std::uint32_t desktop_id = 0x30000;
     static constexpr std::uint32_t movie_offset = 0x40000;
@@ -103,5 +104,7 @@ Bytes briefing_png(std::size_t sector, std::size_t wave, std::uint32_t scale);
 // The picture written for a table or enemy entry: raw, of this size, its
 // pixels a ramp of palette indices.
 Bytes ramp_picture(std::int32_t width, std::int32_t height);
+// Pilot ID picture n (0 to 3): 40 x 40, a face before its own background.
+Bytes pilot_picture(std::size_t n);
 
 }  // namespace test_support
