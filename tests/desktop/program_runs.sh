@@ -5,6 +5,8 @@
 #   capture  the capture WAV and its line
 #   errors   the error texts, the program without its desktop module
 #   walk     the walk driver: intro skipped, fullscreen toggled, settings written
+#   menu     the main menu's smoke run with its benchmark line and pixels
+#   draw     the walk driver's screens walk: a screenshot of each screen
 # Runs that look at other things than the picture's cost use a profile at
 # scale 1: the window and the screenshot stay 1280 x 720.
 # MV_DESKTOP_SHOTS=DIR keeps the screenshots and the capture for a look.
@@ -135,6 +137,29 @@ walk)
   # No settings yet: the walk's quit writes them, fullscreen on.
   "$walk" walk "$work/data" "$work/p" "$shots"
   grep -q '^fullscreen = true' "$work/p/config/config.toml" || fail "config.toml should hold fullscreen"
+  ;;
+menu)
+  # The main menu at scale 1, 400 x 225 stretched 3.2 times into the window:
+  # the rule under the title word (248, 57) in the dark frame colour, the
+  # selected first row's accent mark (248, 63), the artwork in the corners.
+  small_profile "$work/p"
+  out=$(run --profile-root "$work/p" --smoke-frames 120 --screenshot "$shots/draw-smoke-title.png" --benchmark)
+  echo "$out"
+  grep -qE '^benchmark .* size=1280x720 scale=1 .*work_p50_ms=[0-9.]+ work_p95_ms=[0-9.]+' <<<"$out" \
+    || fail "benchmark line"
+  expect_size "$shots/draw-smoke-title.png" "1280 720"
+  expect_pixel "$shots/draw-smoke-title.png" 1000 184 "65 79 85 255"
+  expect_pixel "$shots/draw-smoke-title.png" 797 220 "237 180 105 255"
+  for corner in "1 1" "1278 1" "1 718" "1278 718"; do
+    # shellcheck disable=SC2086
+    [ "$("$walk" png "$shots/draw-smoke-title.png" $corner)" != "0 0 0 255" ] || fail "black corner at $corner"
+  done
+  ;;
+draw)
+  "$walk" screens "$work/data" "$work/p" "$shots" || fail "the screens walk"
+  for shot in title hangar shop missions options mods diagnostics paused report; do
+    expect_size "$shots/draw-$shot.png" "1280 720"
+  done
   ;;
 *)
   fail "unknown section"

@@ -6,6 +6,7 @@
 //   desktop_walk walk DATA PROFILE SHOTS
 //   desktop_walk pilot DATA PROFILE SHOTS
 //   desktop_walk menus DATA PROFILE SHOTS
+//   desktop_walk screens DATA PROFILE SHOTS
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "persistence/atomic_write.hpp"
 #include "sound/sound_bank.hpp"
 #include "support/game_data_set.hpp"
+#include "support/mod_package.hpp"
 #include "walk_content.hpp"
 
 namespace {
@@ -201,6 +203,12 @@ public:
             for (int tries = 0; tries < 1000 && captured_frames(host).value_or(0) < *now + played_out; ++tries) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
+        });
+    }
+    // A key pressed only while `screen` shows (a movie that may be over).
+    void key_on(desktop::Screen screen, SDL_Keycode key, SDL_Scancode scancode) {
+        step([=](desktop::Host& host) {
+            if (host.screen == screen) push_key(key, scancode, KMOD_NONE);
         });
     }
     void text(std::string typed) {
@@ -424,6 +432,102 @@ int menus_walk(const std::filesystem::path& data, const std::filesystem::path& p
     return script.ok() ? 0 : 1;
 }
 
+// The screens a player meets, each kept as a screenshot for a look: the main
+// menu, the hangar, the supply room with an item in the equipment box, the
+// mission list with a briefing, the options, the mod manager with a mod's
+// dependency and its diagnostics, a flight paused and its report. Two mods
+// are installed, the second needing the first; the saved pilot's callsign
+// "straße" shows as "STRASSE" on the cards.
+int screens_walk(const std::filesystem::path& data, const std::filesystem::path& profile,
+                 const std::filesystem::path& shots) {
+    assets::Catalog catalog = assets::Catalog::open(data);
+    content::Registry base = content::Registry::base(catalog);
+    walk_content::add(base);
+    const persistence::Paths paths = persistence::Paths::under_profile_root(profile);
+    test_support::ModPackage(profile / "mods" / "lights", "lights");
+    test_support::ModPackage(profile / "mods" / "sirens", "sirens")
+        .manifest(test_support::mod_manifest("sirens", "Sirens", "1.2.0", "[dependencies]\nlights = \"^1\"\n"));
+    // Scale 2 keeps the walk short under the sanitizers; the window stays 1280 x 720.
+    std::filesystem::create_directories(paths.config);
+    persistence::atomic_write(paths.config / "config.toml", "scale = 2\nmusic_volume = 0\n");
+    persistence::Pilot pilot = persistence::Pilot::make_default();
+    pilot.name = "Anna Straße-Example of the Northern Wing";
+    pilot.callsign = "straße";
+    pilot.mission = walk_content::first_base_mission;
+    std::filesystem::create_directories(paths.data);
+    pilot.save(paths.save_path(0));
+    desktop::platform::RunArguments arguments{
+        desktop::StartArguments{std::move(catalog), std::move(base), paths, profile / "mods", false},
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+
+    using desktop::Screen;
+    const auto on = [](Screen screen) { return [screen](const desktop::Host& host) { return host.screen == screen; }; };
+    constexpr int to_the_top = 40;
+    Script script(3, 100000000);
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);  // the logos
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);  // the introduction
+    script.expect(on(Screen::Title), "the introduction should lead to the main menu");
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 3);
+    script.shot(shots / "draw-title.png");
+    script.key(SDLK_UP, SDL_SCANCODE_UP, to_the_top);
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Hangar), "the saved pilot should reach the hangar");
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 2);
+    script.shot(shots / "draw-hangar.png");
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Shop), "the supply room should open");
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 2);
+    script.shot(shots / "draw-shop.png");
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN);
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::MissionSelect), "the mission list should open");
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN);
+    script.shot(shots / "draw-missions.png");
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    script.expect(on(Screen::Title), "Escape should lead back to the main menu");
+    script.key(SDLK_UP, SDL_SCANCODE_UP, to_the_top);
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 3);
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Options), "the fourth row should open the options");
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 2);
+    script.shot(shots / "draw-options.png");
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    script.key(SDLK_UP, SDL_SCANCODE_UP, to_the_top);
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 4);
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Mods), "the fifth row should open the mod manager");
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 3);
+    script.shot(shots / "draw-mods.png");
+    script.key(SDLK_d, SDL_SCANCODE_D);
+    script.expect(on(Screen::Diagnostics), "D should open the diagnostics");
+    script.shot(shots / "draw-diagnostics.png");
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    script.key(SDLK_UP, SDL_SCANCODE_UP, to_the_top);
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Hangar), "the first row should return to the hangar");
+    script.key(SDLK_UP, SDL_SCANCODE_UP, to_the_top);
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Flight), "Fly mission should start the next mission");
+    script.wait(8);
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    script.expect(on(Screen::Paused), "Escape should pause the flight");
+    script.shot(shots / "draw-paused.png");
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Flight), "Resume should go back to the flight");
+    script.wait(60);  // the mission's 40 ticks and its end
+    script.key_on(Screen::Movie, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);  // the landing movie, if still playing
+    script.wait(2);
+    script.expect(on(Screen::Report), "the flight should end on its report");
+    script.shot(shots / "draw-report.png");
+    script.quit();
+    desktop::platform::run_session(std::move(arguments), script.hooks());
+    std::printf("screens walk: %s\n", script.ok() ? "ok" : "failed");
+    return script.ok() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -450,7 +554,8 @@ int main(int argc, char** argv) {
         if (mode == "walk" && argc == 5) return walk(argv[2], argv[3], argv[4]);
         if (mode == "pilot" && argc == 5) return pilot_walk(argv[2], argv[3], argv[4]);
         if (mode == "menus" && argc == 5) return menus_walk(argv[2], argv[3], argv[4]);
-        std::fprintf(stderr, "usage: desktop_walk data DIR | png FILE [X Y] | walk|pilot|menus DATA PROFILE SHOTS\n");
+        if (mode == "screens" && argc == 5) return screens_walk(argv[2], argv[3], argv[4]);
+        std::fprintf(stderr, "usage: desktop_walk data DIR | png FILE [X Y] | walk|pilot|menus|screens DATA PROFILE SHOTS\n");
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "desktop_walk: %s\n", error.what());
