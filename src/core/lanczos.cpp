@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #endif
 
 #include "core/error.hpp"
+#include "core/ordered_jobs.hpp"
 #include "core/wrapping.hpp"
 
 namespace core {
@@ -231,6 +233,51 @@ void filter_column(const float* const* lines, const float* weights, std::uint32_
     }
 }
 
+// Both passes for a band of output rows, into `out`. Source rows filtered
+// horizontally are kept in a ring of as many rows as an output row reads;
+// the rows read move forwards from one output row to the next, so each is
+// filtered once.
+struct RowPass {
+    const RgbaImage& source;
+    const AxisTaps& columns;
+    const AxisTaps& rows;
+    std::uint8_t* out;
+
+    void run(std::uint32_t y0, std::uint32_t y1) const {
+        const std::size_t source_stride = std::size_t{source.width} * channels;
+        const std::size_t out_stride = columns.first.size() * channels;
+        const std::uint32_t column0 = columns.lowest();
+        std::vector<Lanes> widened(columns.end() - column0);
+        std::vector<Lanes> column_weights(columns.weights.size());
+        for (std::size_t i = 0; i < column_weights.size(); ++i) column_weights[i] = Lanes{} + columns.weights[i];
+        const std::uint32_t ring = rows.count;
+        const auto middle = std::make_unique_for_overwrite<float[]>(std::size_t{ring} * out_stride);
+        std::vector<std::int64_t> held(ring, -1);
+        const RowFilter filter_row = row_filter(columns.count);
+        auto filtered = [&](std::uint32_t r) -> const float* {
+            float* line = middle.get() + std::size_t{r % ring} * out_stride;
+            if (held[r % ring] == std::int64_t{r}) return line;
+            // Each source row is widened to floats once; a pixel's four
+            // channels then move as one vector.
+            widen(source.pixels.data() + r * source_stride + std::size_t{column0} * channels, widened.data(),
+                  widened.size());
+            filter_row(widened.data(), columns, column0, column_weights.data(), line);
+            held[r % ring] = r;
+            return line;
+        };
+        std::vector<const float*> lines(ring);
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            for (std::uint32_t k = 0; k < ring; ++k) lines[k] = filtered(rows.first[y] + k);
+            filter_column(lines.data(), rows.weights.data() + std::size_t{y} * ring, ring, out_stride,
+                          out + y * out_stride);
+        }
+    }
+};
+
+// Output pixels per band, and the most bands (threads) one resize uses.
+constexpr std::uint64_t band_pixels = 256 * 1024;
+constexpr std::size_t max_bands = 4;
+
 RgbaImage resample(const RgbaImage& source, const AxisWindow& across, const AxisWindow& down, std::uint32_t width,
                    std::uint32_t height) {
     RgbaImage out{width, height, {}};
@@ -251,35 +298,21 @@ RgbaImage resample(const RgbaImage& source, const AxisWindow& across, const Axis
         return out;
     }
 
-    // Source rows filtered horizontally are kept in a ring of as many rows
-    // as an output row reads. The rows read move forwards from one output
-    // row to the next, so each is filtered once.
-    const std::uint32_t column0 = columns.lowest();
-    std::vector<Lanes> widened(columns.end() - column0);
-    std::vector<Lanes> column_weights(columns.weights.size());
-    for (std::size_t i = 0; i < column_weights.size(); ++i) column_weights[i] = Lanes{} + columns.weights[i];
-    const std::uint32_t ring = rows.count;
-    const auto middle = std::make_unique_for_overwrite<float[]>(std::size_t{ring} * out_stride);
-    std::vector<std::int64_t> held(ring, -1);
-    const RowFilter filter_row = row_filter(columns.count);
-    auto filtered = [&](std::uint32_t r) -> const float* {
-        float* line = middle.get() + std::size_t{r % ring} * out_stride;
-        if (held[r % ring] == std::int64_t{r}) return line;
-        // Each source row is widened to floats once; a pixel's four
-        // channels then move as one vector.
-        widen(source.pixels.data() + r * source_stride + std::size_t{column0} * channels, widened.data(),
-              widened.size());
-        filter_row(widened.data(), columns, column0, column_weights.data(), line);
-        held[r % ring] = r;
-        return line;
-    };
-
-    std::vector<const float*> lines(ring);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t k = 0; k < ring; ++k) lines[k] = filtered(rows.first[y] + k);
-        filter_column(lines.data(), rows.weights.data() + std::size_t{y} * ring, ring, out_stride,
-                      out.pixels.data() + y * out_stride);
+    // Bands of output rows are independent: a large picture is shared among
+    // a few threads, each band computed exactly as one thread would.
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, max_bands);
+    const auto bands = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(std::uint64_t{width} * height / band_pixels, 1, std::min<std::size_t>(threads, height)));
+    const RowPass pass{source, columns, rows, out.pixels.data()};
+    if (bands == 1) {
+        pass.run(0, height);
+        return out;
     }
+    OrderedJobs<bool> jobs(bands, bands, [&](std::size_t band) {
+        pass.run(static_cast<std::uint32_t>(height * band / bands), static_cast<std::uint32_t>(height * (band + 1) / bands));
+        return true;
+    });
+    for (std::size_t band = 0; band < bands; ++band) jobs.next();
     return out;
 }
 

@@ -330,6 +330,7 @@ TEST(LanczosTest, EveryByteIsThePlainComputationOfTheConvention) {
         {160, 99, {0, 0, 160, 99}, 160, 90},   // nearly equal rows
         {158, 99, {0, 0, 158, 99}, 160, 90},   // nearly equal, both ways
         {158, 99, {0, 0, 158, 99}, 80, 45},    // halved, as the side panels
+        {61, 40, {0, 0, 61, 40}, 1100, 480},   // large enough to be shared among threads
     };
     std::uint32_t seed = 1;
     for (const auto& c : cases) {
