@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
 #include <utility>
 
 #include "assets/png.hpp"
@@ -109,21 +110,35 @@ std::optional<std::pair<std::size_t, std::size_t>> briefing_origin(const render:
 }  // namespace
 
 MenuArt MenuArt::bundled() {
-    try {
-        return MenuArt(assets::decode_png(bundled_png()));
-    } catch (core::Error& error) {
-        error.context("bundled menu artwork is a checked PNG");
-        throw;
-    }
+    // Decoding is most of a menu's first frame; it runs beside whatever the
+    // caller does before that frame (or, without a thread, at first use).
+    auto decode = [] {
+        try {
+            core::RgbaImage art = assets::decode_png(bundled_png());
+            check_art(art);
+            return art;
+        } catch (core::Error& error) {
+            error.context("bundled menu artwork is a checked PNG");
+            throw;
+        }
+    };
+    return MenuArt(std::async(std::launch::async | std::launch::deferred, decode).share());
 }
 
-MenuArt::MenuArt(core::RgbaImage art) : art_(std::move(art)) { check_art(art_); }
+MenuArt::MenuArt(core::RgbaImage art) {
+    check_art(art);
+    std::promise<core::RgbaImage> ready;
+    ready.set_value(std::move(art));
+    art_ = ready.get_future().share();
+}
+
+MenuArt::MenuArt(std::shared_future<core::RgbaImage> art) : art_(std::move(art)) {}
 
 const core::RgbaImage& MenuArt::resized_for(const render::Canvas& canvas) {
     const CanvasSize size{canvas.scale(), canvas.width(), canvas.height()};
     auto found = resized_.find(size);
     if (found == resized_.end()) {
-        core::RgbaImage image = core::lanczos_fill(art_, static_cast<std::uint32_t>(canvas.width()),
+        core::RgbaImage image = core::lanczos_fill(art(), static_cast<std::uint32_t>(canvas.width()),
                                                    static_cast<std::uint32_t>(canvas.height()));
         // Frames are opaque whatever the artwork's alpha; storing it so lets
         // the artwork's pixels be copied whole.
@@ -214,7 +229,7 @@ void MenuArt::compose_into(const render::Canvas& canvas, const assets::Palette& 
 }
 
 core::RgbaImage MenuArt::sidebars() const {
-    core::RgbaImage panel = core::lanczos_fill(art_, sidebar_width, sidebar_height);
+    core::RgbaImage panel = core::lanczos_fill(art(), sidebar_width, sidebar_height);
     for (std::size_t i = 0; i < panel.pixels.size(); i += channels) {
         std::uint8_t* pixel = panel.pixels.data() + i;
         store(pixel, word(sidebar_dimmed[pixel[0]], sidebar_dimmed[pixel[1]], sidebar_dimmed[pixel[2]]));

@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,7 +59,8 @@ struct Briefing {
 
 class MenuArt {
 public:
-    // The built-in artwork, decoded; no resized copies, no briefing.
+    // The built-in artwork; no resized copies, no briefing. It decodes on a
+    // thread of its own, which the first use of the artwork waits for.
     static MenuArt bundled();
     // Any non-empty RGBA picture as the artwork; throws "invalid menu
     // artwork" for an empty or malformed one.
@@ -81,14 +83,15 @@ public:
     void set_briefing(std::string key, const core::RgbaImage& strip, std::uint32_t cells, std::size_t display_scale);
     void clear_briefing() { briefing_.reset(); }
 
-    const core::RgbaImage& art() const { return art_; }
+    const core::RgbaImage& art() const { return art_.get(); }
     const std::map<CanvasSize, core::RgbaImage>& resized() const { return resized_; }
     const std::optional<Briefing>& briefing() const { return briefing_; }
 
 private:
+    explicit MenuArt(std::shared_future<core::RgbaImage> art);
     const core::RgbaImage& resized_for(const render::Canvas& canvas);
 
-    core::RgbaImage art_;
+    std::shared_future<core::RgbaImage> art_;
     std::map<CanvasSize, core::RgbaImage> resized_;
     std::optional<Briefing> briefing_;
 };
