@@ -9,7 +9,8 @@
 #           replaces a tile and the ship, so the pictures differ
 # The capture holds what the audio device pulled while the frames ran, which
 # depends on the machine's speed: only its line and its file are checked.
-# MV_FLIGHT_SHOTS=DIR keeps the screenshots, the capture and the lines.
+# MV_DESKTOP_SHOTS=DIR keeps the screenshots (flight-NAME-FRAMES.png), the
+# capture (flight-busy.wav) and the program's lines (flight-lines.txt).
 # usage: flight_runs.sh SECTION MORVAY_VESK DESKTOP_FLIGHT_DATA [FRAMES]
 set -euo pipefail
 section=$1
@@ -21,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg-data" XDG_CACHE_HOME="$work/xdg-cache"
 unset MORVAY_AUDIO_CAPTURE MORVAY_AUDIO_CAPTURE_SECONDS
-shots=${MV_FLIGHT_SHOTS:-$work/shots}
+shots=${MV_DESKTOP_SHOTS:-$work/shots}
 mkdir -p "$shots"
 "$writer" "$work"
 
@@ -33,12 +34,13 @@ profile() {
   mkdir -p "$work/$1/config"
   printf 'hd_mode = %s\nscale = %s\nenabled_mods = ["busy"]\n' "$3" "$2" >"$work/$1/config/config.toml"
 }
-# Flies the busy mission: NAME FRAMES; the screenshot is NAME-FRAMES.png.
+# Flies the busy mission: NAME FRAMES; the screenshot is flight-NAME-FRAMES.png.
 fly() {
-  local shot="$shots/$1-$2.png" out
+  local shot="$shots/flight-$1-$2.png" out
   out=$("$program" --data "$work/data" --mods "$work/mods" --profile-root "$work/$1" \
           --preview-mission busy:flight --smoke-frames "$2" --screenshot "$shot" --benchmark)
-  echo "$1 $2: $out" | tee -a "$shots/lines.txt"
+  echo "$1 $2: $out" | tee -a "$work/lines.txt" >>"$shots/flight-lines.txt"
+  echo "$1 $2: $out"
   grep -qE "^benchmark renderer=[^ ]+ size=1280x720 scale=[1-4] hd=(true|false) startup_ms=[0-9.]+ samples=$(($2 - 6)) " \
     <<<"$out" || fail "benchmark line of $1"
   [ "$(png_size "$shot")" = "1280 720" ] || fail "$shot is $(png_size "$shot"), not 1280 x 720"
@@ -50,16 +52,16 @@ scale1)
   frames=${frames:-600}
   fly s1 $((frames / 2))
   fly s1 "$frames"
-  ! cmp -s "$shots/s1-$((frames / 2)).png" "$shots/s1-$frames.png" || fail "the flight stood still"
+  ! cmp -s "$shots/flight-s1-$((frames / 2)).png" "$shots/flight-s1-$frames.png" || fail "the flight stood still"
   ;;
 scale4)
   profile s4 4 false
-  export MORVAY_AUDIO_CAPTURE="$shots/busy.wav" MORVAY_AUDIO_CAPTURE_SECONDS=10
+  export MORVAY_AUDIO_CAPTURE="$shots/flight-busy.wav" MORVAY_AUDIO_CAPTURE_SECONDS=10
   fly s4 "${frames:-600}"
-  line=$(grep -oE "Audio capture: rate=44100 frames=[0-9]+ nonzero_samples=[0-9]+ file=$shots/busy.wav" \
-           "$shots/lines.txt") || fail "capture line"
+  line=$(grep -oE "Audio capture: rate=44100 frames=[0-9]+ nonzero_samples=[0-9]+ file=$shots/flight-busy.wav" \
+           "$work/lines.txt") || fail "capture line"
   captured=$(sed -E 's/.* frames=([0-9]+) .*/\1/' <<<"$line")
-  [ "$(od -An -tu4 -j40 -N4 "$shots/busy.wav" | tr -d ' ')" = $((captured * 4)) ] || fail "capture file"
+  [ "$(od -An -tu4 -j40 -N4 "$shots/flight-busy.wav" | tr -d ' ')" = $((captured * 4)) ] || fail "capture file"
   ;;
 hd)
   profile s4 4 false
@@ -67,7 +69,7 @@ hd)
   frames=${frames:-200}
   fly s4 "$frames"
   fly hd4 "$frames"
-  ! cmp -s "$shots/s4-$frames.png" "$shots/hd4-$frames.png" || fail "HD art changed nothing"
+  ! cmp -s "$shots/flight-s4-$frames.png" "$shots/flight-hd4-$frames.png" || fail "HD art changed nothing"
   [ -d "$work/hd4/cache/hd-art-v1" ] || fail "no HD frame was derived"
   ;;
 *)
