@@ -35,7 +35,7 @@ void expect_same(const Map& map, const Model& model) {
 // whole key.
 std::string key_of(std::uint32_t n) {
     switch (n % 5) {
-    case 0: return "k" + std::to_string(n % 600);
+    case 0: return std::string("k") + std::to_string(n % 600);
     case 1: return "a_long_shared_beginning_" + std::to_string(n % 300);
     case 2: return std::string(n % 11, 'x');
     case 3: return std::string("\xC3\xA9") + std::to_string(n % 50);
