@@ -210,8 +210,15 @@ void visit(const World& w, Field&& field) {
     if (w.super_shield_overflow != 0) field("super_shield_overflow", w.super_shield_overflow);
 }
 
+// Takes any field. A named type rather than a lambda in the concept below:
+// clang 14 judged that concept satisfied for types `visit` does not take.
+struct AnyField {
+    template <typename Value>
+    void operator()(const char*, const Value&) const {}
+};
+
 // Whether `visit` has a field list for T.
 template <typename T>
-concept Record = requires(const T& record) { visit(record, [](const char*, const auto&) {}); };
+concept Record = requires(const T& record, AnyField field) { visit(record, field); };
 
 }  // namespace simulation::fields
