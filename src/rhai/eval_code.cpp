@@ -214,6 +214,12 @@ Flow Interp::step_exec(const Instr& in, Value* r, Value& returned) {
         state[kCursor].set_int(static_cast<Int>(i + 1));
         tick(in.pos);
         variable = items[i];
+    } else if (kind == kIteratorItems && !variable.is_shared()) {
+        // A source's items go straight into the variable.
+        auto position = static_cast<std::uint64_t>(state[kCursor].as_int());
+        if (!state[kIterable].as_iterator().next(position, variable)) return false;
+        state[kCursor].set_int(static_cast<Int>(position));
+        tick(in.pos);
     } else {
         Value item;
         if (!loop_next(state, item)) return false;

@@ -244,16 +244,21 @@ Value Interp::binary_op(BinOp op, const Value& a, const Value& b, Position pos, 
         if (!r.is_bool()) data_type_error(r, "bool", pos);
         return op == BinOp::In ? r : Value::boolean(!r.as_bool());
     }
-    if (auto r = builtin_binary(op, a, b, pos)) {
-        if (r->is_string() || r->is_blob()) check_size(*r, pos);
-        return std::move(*r);
-    }
     const std::string_view name = binop_name(op);
-    const Value* args[2] = {&a, &b};
     const FnGroup* g = group(name, cache);
-    // Overloads are chosen by the operands' kinds alone.
+    // Overloads are chosen by the operands' kinds alone, and so is whether a
+    // built-in operator takes them (comparisons aside): kinds that went to an
+    // overload at this site go there again.
     const NativeOverload* o = cache.overload;
-    if (o == nullptr || cache.kinds[0] != a.type() || cache.kinds[1] != b.type()) {
+    const bool remembered = o != nullptr && cache.kinds[0] == a.type() && cache.kinds[1] == b.type();
+    if (!remembered || compare_op(op)) {
+        if (auto r = builtin_binary(op, a, b, pos)) {
+            if (r->is_string() || r->is_blob()) check_size(*r, pos);
+            return std::move(*r);
+        }
+    }
+    const Value* args[2] = {&a, &b};
+    if (!remembered) {
         o = g != nullptr ? g->match(args, 2) : nullptr;
         if (o == nullptr) function_not_found(name, args, 2, pos);
         cache.overload = o;

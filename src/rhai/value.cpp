@@ -102,6 +102,14 @@ void count_in(SizeMemo& memo, const Value& item) {
 
 }  // namespace
 
+void Value::assign_string(std::string_view s) {
+    if (type_ == Type::String && p_->refs == 1) {
+        static_cast<StringObject*>(p_)->value.assign(s);
+    } else {
+        *this = Value::string(s);
+    }
+}
+
 void Value::push_element(Value item) {
     make_unique();
     auto* object = static_cast<ArrayObject*>(p_);

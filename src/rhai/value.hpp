@@ -79,8 +79,10 @@ struct RangeValue {
 };
 
 // An iterable-only value. `begin` gives the cursor's first state; `next`
-// advances it and yields the next element, false at the end. Implementations
-// must be immutable after construction.
+// advances it and yields the next element into `out`, false at the end,
+// leaving `out` as it was. `out` may hold the element before (a loop writes
+// its variable in place). Implementations must be immutable after
+// construction.
 class IterSource {
 public:
     virtual ~IterSource() = default;
@@ -131,6 +133,9 @@ public:
     ~Value() { release(); }
 
     static Value unit() { return Value(); }
+    // Makes this value the string `s`, writing over its own text when it is
+    // a string held nowhere else.
+    void assign_string(std::string_view s);
     // Takes `other`'s value, leaving it unit; this value must be unit (a
     // fresh frame slot), so there is nothing to let go of first.
     void take(Value& other) noexcept {

@@ -27,6 +27,12 @@ TEST(MapPackage, LoopsOverKeysAndValues) {
         {"let m = #{a: [1], b: 2}; let seen = []; for v in m.values() { m.a.push(9); m.b = 5; seen.push(v); } [seen, m]",
          "[[[1], 2], #{a: [1, 9, 9], b: 5}]"},
         {"let s = \"\"; for (k, i) in #{y: 2, x: 1}.keys() { s += k + i; } s", "\"x0y1\""},
+        // The loop variable is written in place only while nothing else holds its text.
+        {"let m = #{a: 1, bb: 2, ccc: 3}; let last = \"\"; let out = [];"
+         " for k in m.keys() { out.push(k.len()); last = k; k += \"!\"; out.push(k); } [out, last]",
+         "[[1, \"a!\", 2, \"bb!\", 3, \"ccc!\"], \"ccc\"]"},
+        // Closures made in the loop share its one variable.
+        {"let fs = []; for k in #{b: 2, a: 1}.keys() { fs.push(|| k); } fs.map(|f| f.call())", "[\"b\", \"b\"]"},
         {"let m = #{}; let s = 0; for k in m.keys() { s += 1; } for v in m.values() { s += 1; } s", "0"},
         {"fn keys() { [\"own\"] } let out = []; for k in #{a: 1}.keys() { out.push(k); } out", "[\"own\"]"},
         {"let m = #{keys: || [\"p\"]}; let out = []; for k in m.keys() { out.push(k); } out", "[\"p\"]"},

@@ -99,7 +99,11 @@ public:
         const Map& map = map_.as_map();
         if (state >= map.size()) return false;
         const MapEntry& entry = map.nth_in_order(state++);
-        out = keys_ ? Value::string(entry.first) : entry.second;
+        if (keys_) {
+            out.assign_string(entry.first);
+        } else {
+            out = entry.second;
+        }
         return true;
     }
 
