@@ -6,6 +6,10 @@
 #include <future>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "assets/png.hpp"
 #include "core/error.hpp"
 #include "core/lanczos.hpp"
@@ -77,6 +81,37 @@ void fill(std::uint8_t* pixels, std::size_t count, Word w) {
     for (std::size_t i = 0; i < count; ++i) store(pixels + i * channels, w);
 }
 
+// A run of artwork under tint t. With SSE2 four pixels at a time in 16-bit
+// lanes: v x weight + (100 - weight) x target stays below 25500, where
+// (x x 41944) >> 22 is exactly x / 100, so every byte is the table's.
+void tint_run(std::uint8_t* out, const std::uint8_t* behind, std::size_t count, std::size_t t) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const Tint& tint = tints[t];
+    const auto offset = [&](std::size_t c) { return static_cast<short>((100 - tint.weight) * tint.target[c]); };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weight = _mm_set1_epi16(static_cast<short>(tint.weight));
+    const __m128i add = _mm_setr_epi16(offset(0), offset(1), offset(2), 0, offset(0), offset(1), offset(2), 0);
+    const __m128i hundredth = _mm_set1_epi16(static_cast<short>(41944));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(behind + i * channels));
+        const auto tinted = [&](__m128i lanes) {
+            return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lanes, weight), add), hundredth), 6);
+        };
+        const __m128i low = tinted(_mm_unpacklo_epi8(four, zero));
+        const __m128i high = tinted(_mm_unpackhi_epi8(four, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * channels),
+                         _mm_or_si128(_mm_packus_epi16(low, high), alpha));
+    }
+#endif
+    const TintTable& table = tint_tables[t];
+    for (; i < count; ++i) {
+        const std::uint8_t* b = behind + i * channels;
+        store(out + i * channels, word(table[0][b[0]], table[1][b[1]], table[2][b[2]]));
+    }
+}
+
 // Whole pixels at a time: alpha set, colour kept.
 void make_opaque(core::RgbaImage& image) {
     const Word alpha = word(0, 0, 0);
@@ -87,22 +122,37 @@ void make_opaque(core::RgbaImage& image) {
     }
 }
 
+// The first position from `from` below `end` whose value is (`equal`) or is
+// not (!`equal`) `value`; `end` when there is none. Eight values at a time:
+// a menu frame is long runs of one value.
+std::size_t scan(const std::uint16_t* values, std::size_t from, std::size_t end, std::uint16_t value, bool equal) {
+    std::size_t x = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(value));
+    const int flip = equal ? 0 : 0xFFFF;
+    for (; x + 8 <= end; x += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + x));
+        // Two mask bits per 16-bit lane.
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(eight, wanted)) ^ flip;
+        if (hits != 0) return x + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 2;
+    }
+#endif
+    while (x < end && (values[x] == value) != equal) ++x;
+    return x;
+}
+
 // The smallest column and the smallest row holding the briefing code, each
-// taken on its own; nothing when the canvas has none.
+// taken on its own; nothing when the canvas has none. Once a column is known
+// a row is searched only left of it.
 std::optional<std::pair<std::size_t, std::size_t>> briefing_origin(const render::Canvas& canvas) {
     std::optional<std::pair<std::size_t, std::size_t>> origin;
-    for (std::size_t y = 0; y < canvas.height(); ++y) {
-        const auto row = canvas.row(y);
-        // A branch-free test first: most rows hold no briefing at all.
-        bool any = false;
-        for (const std::uint16_t v : row) any |= v == code_briefing;
-        if (!any) continue;
-        const auto x = static_cast<std::size_t>(std::find(row.begin(), row.end(), code_briefing) - row.begin());
-        if (!origin) {
-            origin.emplace(x, y);
-        } else {
-            origin->first = std::min(origin->first, x);
-        }
+    std::size_t limit = canvas.width();
+    for (std::size_t y = 0; y < canvas.height() && limit > 0; ++y) {
+        const std::size_t x = scan(canvas.row(y).data(), 0, limit, code_briefing, true);
+        if (x == limit) continue;
+        if (!origin) origin.emplace(x, y);
+        origin->first = x;
+        limit = x;
     }
     return origin;
 }
@@ -171,23 +221,35 @@ void MenuArt::compose_into(const render::Canvas& canvas, const assets::Palette& 
     std::optional<std::pair<std::size_t, std::size_t>> origin;
     if (briefing_) origin = briefing_origin(canvas);
     const core::RgbaImage* strip = briefing_ && origin ? &briefing_->image : nullptr;
-    // The briefing over the artwork, placed at the origin; black elsewhere
-    // and without a briefing.
-    auto blend_briefing = [&](std::uint8_t* pixel, const std::uint8_t* behind, std::size_t x, std::size_t y) {
-        // The origin is the smallest column and row, so both differences
-        // are non-negative.
-        const std::size_t bx = strip ? x - origin->first : 0;
-        const std::size_t by = strip ? y - origin->second : 0;
-        if (!strip || bx >= strip->width || by >= strip->height) {
-            store(pixel, black_word);
-            return;
+    // A run of the briefing code: the briefing over the artwork, placed at
+    // the origin; black elsewhere and without a briefing. An opaque briefing
+    // pixel is copied, which is what the blend gives it.
+    auto briefing_run = [&](std::uint8_t* pixel, const std::uint8_t* behind, std::size_t x, std::size_t y,
+                            std::size_t count) {
+        std::size_t shown = 0;
+        const std::uint8_t* b = nullptr;
+        if (strip) {
+            // The origin is the smallest column and row, so both differences
+            // are non-negative.
+            const std::size_t bx = x - origin->first;
+            const std::size_t by = y - origin->second;
+            if (bx < strip->width && by < strip->height) {
+                shown = std::min(count, strip->width - bx);
+                b = strip->pixels.data() + (by * strip->width + bx) * channels;
+            }
         }
-        const std::uint8_t* b = strip->pixels.data() + (by * strip->width + bx) * channels;
-        const std::uint32_t a = b[3];
-        for (std::size_t c = 0; c < 3; ++c) {
-            pixel[c] = static_cast<std::uint8_t>((behind[c] * (255 - a) + b[c] * a) / 255);
+        for (std::size_t i = 0; i < shown * channels; i += channels) {
+            const std::uint32_t a = b[i + 3];
+            if (a == opaque) {
+                std::memcpy(pixel + i, b + i, channels);
+                continue;
+            }
+            for (std::size_t c = 0; c < 3; ++c) {
+                pixel[i + c] = static_cast<std::uint8_t>((behind[i + c] * (255 - a) + b[i + c] * a) / 255);
+            }
+            pixel[i + 3] = opaque;
         }
-        pixel[3] = opaque;
+        fill(pixel + shown * channels, count - shown, black_word);
     };
 
     for (std::size_t y = 0; y < canvas.height(); ++y) {
@@ -197,8 +259,7 @@ void MenuArt::compose_into(const render::Canvas& canvas, const assets::Palette& 
         // Menus paint in runs of one value: each run is filled by its kind.
         for (std::size_t x = 0; x < width;) {
             const std::uint16_t v = row[x];
-            std::size_t end = x + 1;
-            while (end < width && row[end] == v) ++end;
+            const std::size_t end = scan(row, x + 1, width, v, false);
             std::uint8_t* pixel = line + x * channels;
             const std::uint8_t* behind = art_line + x * channels;
             const std::size_t count = end - x;
@@ -207,14 +268,11 @@ void MenuArt::compose_into(const render::Canvas& canvas, const assets::Palette& 
             } else if (v < code_artwork || v > code_briefing) {
                 fill(pixel, count, colours[std::min<std::uint16_t>(v, render::last_palette_index)]);
             } else if (v <= code_tint_amber) {
-                const TintTable& table = tint_tables[v - code_tint_night];
-                for (std::size_t i = 0; i < count * channels; i += channels) {
-                    store(pixel + i, word(table[0][behind[i]], table[1][behind[i + 1]], table[2][behind[i + 2]]));
-                }
+                tint_run(pixel, behind, count, v - code_tint_night);
             } else if (v < code_briefing) {
                 fill(pixel, count, fixed[v - code_pale]);
             } else {
-                for (std::size_t i = 0; i < count; ++i) blend_briefing(pixel + i * channels, behind + i * channels, x + i, y);
+                briefing_run(pixel, behind, x, y, count);
             }
             x = end;
         }

@@ -84,6 +84,36 @@ TEST(MenuArtCompose, CodesShowPaletteTintsAndFixedColours) {
     for (const auto& c : cases) EXPECT_EQ(composed(c.art, c.code), c.expected) << "code " << c.code;
 }
 
+TEST(MenuArtCompose, TintsKeepTheirShareOfEveryArtworkByte) {
+    // Artwork of the canvas's own size holding every byte in every channel;
+    // 67 columns leave runs that are not a multiple of four pixels.
+    core::RgbaImage art{67, 12, {}};
+    for (std::uint32_t i = 0; i < 67 * 12; ++i) {
+        art.pixels.insert(art.pixels.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                             static_cast<std::uint8_t>(i * 7), 255});
+    }
+    MenuArt menu(art);
+    render::Canvas canvas(67, 12, 1);
+    canvas.clear(256);
+    const auto behind = menu.compose(canvas, test_palette(), false);
+    const struct {
+        std::uint16_t code;
+        std::uint32_t weight;
+        std::array<std::uint32_t, 3> target;
+    } tints[] = {{257, 15, {12, 18, 29}}, {258, 28, {10, 17, 23}}, {259, 18, {49, 38, 27}}};
+    for (const auto& tint : tints) {
+        canvas.clear(tint.code);
+        const auto frame = menu.compose(canvas, test_palette(), false);
+        ASSERT_EQ(frame.size(), behind.size());
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            const std::size_t c = i % 4;
+            const std::uint32_t expected =
+                c == 3 ? 255 : (behind[i] * tint.weight + (100 - tint.weight) * tint.target[c]) / 100;
+            ASSERT_EQ(frame[i], expected) << "code " << tint.code << " byte " << i;
+        }
+    }
+}
+
 TEST(MenuArtCompose, BareCanvasIsTheResizedArtworkMadeOpaque) {
     // A picture with detail and translucent pixels, wider than the canvas.
     core::RgbaImage art{48, 20, {}};
