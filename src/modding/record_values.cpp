@@ -168,21 +168,13 @@ Value script_value(const simulation::Enemy& enemy) { return convert(enemy); }
 Value script_value(const simulation::Projectile& projectile) { return convert(projectile); }
 Value script_value(const simulation::Pickup& pickup) { return convert(pickup); }
 
-void refill_script_value(Value& value, FormSlots& slots, const simulation::Player& before,
-                         const simulation::Player& now) {
+template <typename R>
+void refill_script_value(Value& value, FormSlots& slots, const R& before, const R& now) {
     refill(value, slots, before, now);
 }
-void refill_script_value(Value& value, FormSlots& slots, const simulation::Enemy& before,
-                         const simulation::Enemy& now) {
-    refill(value, slots, before, now);
-}
-void refill_script_value(Value& value, FormSlots& slots, const simulation::Projectile& before,
-                         const simulation::Projectile& now) {
-    refill(value, slots, before, now);
-}
-void refill_script_value(Value& value, FormSlots& slots, const simulation::Pickup& before,
-                         const simulation::Pickup& now) {
-    refill(value, slots, before, now);
-}
+template void refill_script_value(Value&, FormSlots&, const simulation::Player&, const simulation::Player&);
+template void refill_script_value(Value&, FormSlots&, const simulation::Enemy&, const simulation::Enemy&);
+template void refill_script_value(Value&, FormSlots&, const simulation::Projectile&, const simulation::Projectile&);
+template void refill_script_value(Value&, FormSlots&, const simulation::Pickup&, const simulation::Pickup&);
 
 }  // namespace modding

@@ -28,14 +28,9 @@ struct FormSlots {
 // of `now`, writing only the fields that differ. A map that someone else
 // holds too is copied first, so other holders keep what they had; keys
 // beyond the record's fields stay as they are. `slots` belongs to `value`
-// (start with empty slots for a new form).
-void refill_script_value(rhai::Value& value, FormSlots& slots, const simulation::Player& before,
-                         const simulation::Player& now);
-void refill_script_value(rhai::Value& value, FormSlots& slots, const simulation::Enemy& before,
-                         const simulation::Enemy& now);
-void refill_script_value(rhai::Value& value, FormSlots& slots, const simulation::Projectile& before,
-                         const simulation::Projectile& now);
-void refill_script_value(rhai::Value& value, FormSlots& slots, const simulation::Pickup& before,
-                         const simulation::Pickup& now);
+// (start with empty slots for a new form). For the player, enemies,
+// projectiles and pickups.
+template <typename Record>
+void refill_script_value(rhai::Value& value, FormSlots& slots, const Record& before, const Record& now);
 
 }  // namespace modding
