@@ -92,11 +92,19 @@ Value& Map::add_new(std::string_view key, Value value) {
 Value& Map::add(std::string_view key, Value value, std::uint32_t hash) {
     const std::uint32_t at = end_index();
     // A key after every other extends a known key order as it is.
-    const bool in_order = sorted_ == at && (at == 0 || KeyLess::less(entries_[order_.back()].first, key));
-    entries_.push_back(MapEntry{std::string(key), std::move(value)});
+    bool in_order = sorted_ == at;
+    if (in_order && at > 0) {
+        const std::uint32_t last = stored_in_order_ ? at - 1 : order_.back();
+        in_order = KeyLess::less(entries_[last].first, key);
+    }
+    MapEntry& entry = entries_.emplace_back();
+    entry.first.assign(key);
+    entry.second = std::move(value);
     if (in_order) {
-        order_.push_back(at);
-        rank_.push_back(at);
+        if (!stored_in_order_) {
+            order_.push_back(at);
+            rank_.push_back(at);
+        }
         sorted_ = at + 1;
     }
     if (!index_.empty()) {
@@ -107,7 +115,7 @@ Value& Map::add(std::string_view key, Value value, std::uint32_t hash) {
         while (crowded(entries_.size(), capacity)) capacity *= 2;
         rebuild_index(capacity);
     }
-    return entries_.back().second;
+    return entry.second;
 }
 
 void Map::index_entry(std::uint32_t hash, std::uint32_t entry) {
@@ -160,6 +168,7 @@ void Map::erase(const_iterator it) {
     order_.clear();
     rank_.clear();
     sorted_ = 0;
+    stored_in_order_ = true;
 }
 
 std::size_t Map::erase(std::string_view key) {
@@ -169,11 +178,7 @@ std::size_t Map::erase(std::string_view key) {
     return 1;
 }
 
-void Map::reserve(std::size_t count) {
-    entries_.reserve(count);
-    order_.reserve(count);
-    rank_.reserve(count);
-}
+void Map::reserve(std::size_t count) { entries_.reserve(count); }
 
 void Map::clear() {
     entries_.clear();
@@ -181,6 +186,7 @@ void Map::clear() {
     order_.clear();
     rank_.clear();
     sorted_ = 0;
+    stored_in_order_ = true;
 }
 
 void Map::steal(Map& other) noexcept {
@@ -189,6 +195,7 @@ void Map::steal(Map& other) noexcept {
     order_ = std::move(other.order_);
     rank_ = std::move(other.rank_);
     sorted_ = std::exchange(other.sorted_, 0);
+    stored_in_order_ = std::exchange(other.stored_in_order_, true);
     other.clear();
 }
 
@@ -203,6 +210,12 @@ void Map::sort_order() const {
     const std::uint32_t n = end_index();
     // Merging pays only while most of the order is known.
     if (sorted_ < n / 2) sorted_ = 0;
+    if (stored_in_order_) {
+        // The known order is the storage order: it is written out to merge into.
+        order_.resize(sorted_);
+        std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+        stored_in_order_ = false;
+    }
     std::vector<Sortable> added;
     added.reserve(n - sorted_);
     for (std::uint32_t i = sorted_; i < n; ++i) added.push_back(Sortable{key_head(entries_[i].first), i});

@@ -179,10 +179,13 @@ private:
     std::vector<MapEntry> entries_;  // in the order they came; removing moves the last into the gap
     std::vector<Slot> index_;        // open addressing, a power of two in size; empty for small maps
     // Key order of the first `sorted_` entries: their indices in key order,
-    // and each one's place in that order.
+    // and each one's place in that order. While those entries came in key
+    // order (`stored_in_order_`, as maps built from records and literals
+    // mostly do) the two lists stay empty: the order is the storage order.
     mutable std::vector<std::uint32_t> order_;
     mutable std::vector<std::uint32_t> rank_;
     mutable std::uint32_t sorted_ = 0;
+    mutable bool stored_in_order_ = true;
 };
 
 // Keys are mostly short names: eight bytes at a time, mixed with
@@ -238,18 +241,19 @@ inline std::uint32_t Map::scan(std::string_view key) const {
 inline std::uint32_t Map::first_in_order() const {
     if (entries_.empty()) return 0;
     if (sorted_ != entries_.size()) sort_order();
-    return order_[0];
+    return stored_in_order_ ? 0 : order_[0];
 }
 
 inline std::uint32_t Map::next_in_order(std::uint32_t at) const {
     if (sorted_ != entries_.size()) sort_order();
+    if (stored_in_order_) return at + 1;
     const std::uint32_t next = rank_[at] + 1;
     return next < sorted_ ? order_[next] : sorted_;
 }
 
 inline const MapEntry& Map::nth_in_order(std::size_t position) const {
     if (sorted_ != entries_.size()) sort_order();
-    return entries_[order_[position]];
+    return entries_[stored_in_order_ ? position : order_[position]];
 }
 
 }  // namespace rhai
