@@ -98,8 +98,11 @@ struct ArrayExpr : Expr {
 
 struct MapExpr : Expr {
     explicit MapExpr(Position p) : Expr(ExprKind::Map, p) {}
-    std::vector<std::string> keys;
+    std::vector<std::string> keys;  // no two alike
     std::vector<ExprPtr> values;
+    // The entries' indices in key order, so that a new map takes its keys
+    // in that order and needs no key order worked out later.
+    std::vector<std::uint32_t> key_order;
 };
 
 struct ChainStep {

@@ -300,12 +300,12 @@ void Interp::step_make_array(const Instr& in, Value* r) {
 
 void Interp::step_make_map(const Instr& in, Value* r) {
     const auto& literal = *static_cast<const MapExpr*>(in.node);
-    // Built in place, with room for every entry made at once.
-    Value made = Value::map(Map());
+    // Built in place, with room for every entry made at once; the keys are
+    // distinct and come in key order, so none is looked up.
+    Value made = Value::empty_map(static_cast<std::size_t>(in.c));
     Map& map = made.map_mut();
-    map.reserve(static_cast<std::size_t>(in.c));
-    for (std::int32_t i = 0; i < in.c; ++i) {
-        map.insert_or_assign(literal.keys[static_cast<std::size_t>(i)], std::move(r[in.b + i]));
+    for (const std::uint32_t i : literal.key_order) {
+        map.add_new(literal.keys[i], std::move(r[in.b + static_cast<std::int32_t>(i)]));
     }
     r[in.a] = std::move(made);
     check_size(r[in.a], in.pos);

@@ -257,3 +257,6 @@ inline const MapEntry& Map::nth_in_order(std::size_t position) const {
 }
 
 }  // namespace rhai
+
+// The heap objects need a complete Map.
+#include "rhai/value_objects.hpp"  // IWYU pragma: export

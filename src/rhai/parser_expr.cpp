@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <numeric>
 #include <set>
 
 #include <fmt/format.h>
@@ -495,6 +496,10 @@ ExprPtr Parser::parse_map(std::uint32_t level) {
     }
     no_pipe_ = saved;
     expect(Tok::RBrace, "to end this object map literal");
+    map->key_order.resize(map->keys.size());
+    std::iota(map->key_order.begin(), map->key_order.end(), std::uint32_t{0});
+    std::sort(map->key_order.begin(), map->key_order.end(),
+              [&keys = map->keys](std::uint32_t a, std::uint32_t b) { return KeyLess::less(keys[a], keys[b]); });
     return map;
 }
 

@@ -3,38 +3,22 @@
 #include <cassert>
 #include <utility>
 
+#include "rhai/small_stack.hpp"
 #include "rhai/value_ops.hpp"
 
 namespace rhai {
 namespace {
 
-struct MapObject : HeapObject {
-    Map value;
-    SizeMemo memo;
-};
-struct BlobObject : HeapObject {
-    Blob value;
-};
-struct RangeObject : HeapObject {
-    RangeValue value;
-};
-struct FnPtrObject : HeapObject {
-    FnPtr value;
-    SizeMemo memo;
-};
-struct IteratorObject : HeapObject {
-    std::unique_ptr<const IterSource> value;
-};
-struct SharedObject : HeapObject {
-    Value value;
-    std::uint32_t borrows = 0;
-};
+using namespace objects;
 
 template <typename Object, typename Payload>
 Object* make_object(Payload&& payload) {
-    auto* object = new Object();
-    object->value = std::forward<Payload>(payload);
-    return object;
+    // Built with its contents in place: no empty contents made first.
+    if constexpr (requires { Object::memo; }) {
+        return new Object{{}, std::forward<Payload>(payload), SizeMemo{}};
+    } else {
+        return new Object{{}, std::forward<Payload>(payload)};
+    }
 }
 
 template <typename Object>
@@ -56,6 +40,11 @@ Value Value::heap(Type type, HeapObject* object) {
 Value Value::string(std::string s) { return heap(Type::String, new StringObject{{}, std::move(s)}); }
 Value Value::array(Array a) { return heap(Type::Array, make_object<ArrayObject>(std::move(a))); }
 Value Value::map(Map m) { return heap(Type::Map, make_object<MapObject>(std::move(m))); }
+Value Value::empty_map(std::size_t room) {
+    auto* object = new MapObject();
+    object->value.reserve(room);
+    return heap(Type::Map, object);
+}
 Value Value::blob(Blob b) { return heap(Type::Blob, make_object<BlobObject>(std::move(b))); }
 Value Value::range(Int start, Int end, bool inclusive) {
     return heap(inclusive ? Type::RangeInclusive : Type::Range, make_object<RangeObject>(RangeValue{start, end}));
@@ -66,16 +55,7 @@ Value Value::iterator(std::unique_ptr<const IterSource> source) {
 }
 Value Value::shared(Value inner) { return heap(Type::Shared, make_object<SharedObject>(std::move(inner))); }
 
-const Map& Value::as_map() const { return static_cast<const MapObject*>(p_)->value; }
-const Blob& Value::as_blob() const { return static_cast<const BlobObject*>(p_)->value; }
-const FnPtr& Value::as_fn_ptr() const { return static_cast<const FnPtrObject*>(p_)->value; }
-RangeValue Value::as_range() const { return static_cast<const RangeObject*>(p_)->value; }
-const IterSource& Value::as_iterator() const { return *static_cast<const IteratorObject*>(p_)->value; }
-Value& Value::shared_inner() const { return static_cast<SharedObject*>(p_)->value; }
-std::uint32_t& Value::shared_borrows() const { return static_cast<SharedObject*>(p_)->borrows; }
-
-void Value::make_unique() {
-    if (p_->refs == 1) return;
+void Value::clone_shared() {
     HeapObject* copy = nullptr;
     switch (type_) {
     case Type::String: copy = clone_object<StringObject>(p_); break;
@@ -157,12 +137,6 @@ void CurryList::push_back(Value item) {
     ++size_;
 }
 
-Map& Value::map_mut() {
-    make_unique();
-    auto* object = static_cast<MapObject*>(p_);
-    object->memo.valid = false;
-    return object->value;
-}
 Blob& Value::blob_mut() {
     make_unique();
     return static_cast<BlobObject*>(p_)->value;
@@ -174,14 +148,6 @@ FnPtr& Value::fn_ptr_mut() {
     return object->value;
 }
 
-SizeMemo* Value::size_memo() const {
-    switch (type_) {
-    case Type::Array: return &static_cast<ArrayObject*>(p_)->memo;
-    case Type::Map: return &static_cast<MapObject*>(p_)->memo;
-    case Type::FnPtr: return &static_cast<FnPtrObject*>(p_)->memo;
-    default: return nullptr;
-    }
-}
 
 // Values can nest thousands deep (each level costs only one element of the
 // size limits), so containers are torn down with an explicit work list rather
@@ -196,7 +162,8 @@ void Value::destroy(Type type, HeapObject* object) noexcept {
         Type type;
         HeapObject* object;
     };
-    std::vector<Pending> pending;
+    // Most values nest a level or two.
+    SmallStack<Pending, 8> pending;
     auto detach = [&pending](Value& child) {
         if (child.is_heap() && --child.p_->refs == 0) {
             if (child.type_ == Type::Array || child.type_ == Type::Map || child.type_ == Type::FnPtr ||

@@ -187,6 +187,8 @@ public:
     static Value string(const char* s) { return string(std::string(s)); }
     static Value array(Array a);
     static Value map(Map m);
+    // An empty map with room for `room` entries.
+    static Value empty_map(std::size_t room);
     static Value blob(Blob b);
     static Value range(Int start, Int end, bool inclusive);
     static Value fn_ptr(FnPtr f);
@@ -256,7 +258,11 @@ private:
         if (is_heap() && --p_->refs == 0) destroy(type_, p_);
     }
     static void destroy(Type type, HeapObject* object) noexcept;
-    void make_unique();
+    // Clones a shared heap object, so that this value holds its own.
+    void make_unique() {
+        if (p_->refs != 1) clone_shared();
+    }
+    void clone_shared();
 
     Type type_;
     union {
@@ -267,29 +273,6 @@ private:
         HeapObject* p_;
     };
 };
-
-// The heap objects of strings and arrays, in view so that their accessors
-// are in line: the evaluator reads and writes them in its inner loops.
-struct StringObject : HeapObject {
-    std::string value;
-};
-struct ArrayObject : HeapObject {
-    Array value;
-    SizeMemo memo;
-};
-
-inline const std::string& Value::as_string() const { return static_cast<const StringObject*>(p_)->value; }
-inline const Array& Value::as_array() const { return static_cast<const ArrayObject*>(p_)->value; }
-inline std::string& Value::string_mut() {
-    if (p_->refs != 1) make_unique();
-    return static_cast<StringObject*>(p_)->value;
-}
-inline Array& Value::array_mut() {
-    if (p_->refs != 1) make_unique();
-    auto* object = static_cast<ArrayObject*>(p_);
-    object->memo.valid = false;
-    return object->value;
-}
 
 // The arguments curried onto a function pointer. Pointers curried from one
 // another share one store of arguments and each sees its own leading part of

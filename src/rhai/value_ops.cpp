@@ -9,6 +9,7 @@
 
 #include "rhai/error.hpp"
 #include "rhai/limits.hpp"
+#include "rhai/small_stack.hpp"
 #include "rhai/text.hpp"
 
 namespace rhai {
@@ -254,30 +255,8 @@ bool direct_size(const Value& v, DataSize& out) {
 }
 
 // The walk's stack: its first frames in place, since most walks are shallow
-// and a walk runs for every new container; deeper ones spill to the heap.
-class SizeStack {
-public:
-    bool empty() const { return size_ == 0; }
-    SizeFrame& back() { return size_ <= kInPlace ? in_place_[size_ - 1] : spilled_.back(); }
-    void push_back(const SizeFrame& frame) {
-        if (size_ < kInPlace) {
-            in_place_[size_] = frame;
-        } else {
-            spilled_.push_back(frame);
-        }
-        ++size_;
-    }
-    void pop_back() {
-        if (size_ > kInPlace) spilled_.pop_back();
-        --size_;
-    }
-
-private:
-    static constexpr std::size_t kInPlace = 4;
-    std::array<SizeFrame, kInPlace> in_place_;
-    std::vector<SizeFrame> spilled_;
-    std::size_t size_ = 0;
-};
+// and a walk runs for every new container.
+using SizeStack = SmallStack<SizeFrame, 4>;
 
 // A map or array whose elements all have known sizes, as most new ones are,
 // measured and remembered in one pass; false when an element has none.

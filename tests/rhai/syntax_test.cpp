@@ -107,6 +107,12 @@ const testing::ValueCase kLiterals[] = {
     {"/// doc\nfn f() { 1 } f()", "1"},
     {"let _x = 3; _x", "3"},
     {"[1, 2, 3,].len() + #{a: 1,}.len()", "4"},
+    // A map literal's values are worked out in the order written; its keys
+    // walk in key order, as do keys added to it later.
+    {"let a = [3]; let m = #{z: a.pop(), y: a.len()}; m.b = 0; [m.keys(), m.values()]",
+     R"x([["b", "y", "z"], [0, 0, 3]])x"},
+    {"let n = 0; let m = #{z: {n += 1; n}, a: {n += 10; n}, m: {n *= 2; n}}; [m.keys(), m.values()]",
+     R"x([["a", "m", "z"], [11, 22, 1]])x"},
     {"1 + 2 << 3", "17"},
     {"2 * 3 << 1", "12"},
     {"let x = 1; x == 1 < 2", "false"},
