@@ -4,6 +4,7 @@
 #include "rhai/code.hpp"
 #include "rhai/interp.hpp"
 #include "rhai/text.hpp"
+#include "rhai/value_ops.hpp"
 
 // Running compiled bodies. Each instruction does what walking its part of the
 // tree does, in the same order, with the same operations and errors.
@@ -302,13 +303,24 @@ void Interp::step_make_map(const Instr& in, Value* r) {
     const auto& literal = *static_cast<const MapExpr*>(in.node);
     // Built in place, with room for every entry made at once; the keys are
     // distinct and come in key order, so none is looked up.
+    // The map's size is summed on the way where its values' sizes are known.
     Value made = Value::empty_map(static_cast<std::size_t>(in.c));
     Map& map = made.map_mut();
+    DataSize size;
+    size.map = static_cast<std::uint64_t>(in.c);
+    bool known = true;
     for (const std::uint32_t i : literal.key_order) {
-        map.add_new(literal.keys[i], std::move(r[in.b + static_cast<std::int32_t>(i)]));
+        Value& value = r[in.b + static_cast<std::int32_t>(i)];
+        known = known && add_known_size(value, size);
+        map.add_last(literal.keys[i], value);
     }
+    if (known) remember_size(made, size);
     r[in.a] = std::move(made);
-    check_size(r[in.a], in.pos);
+    if (known) {
+        check_limits(size, in.pos);
+    } else {
+        check_size(r[in.a], in.pos);
+    }
 }
 
 // The body of run_frame, in line in the Call instruction.

@@ -143,6 +143,9 @@ public:
     }
     // Adds a key known to be missing.
     Value& add_new(std::string_view key, Value value);
+    // Adds a key known to be missing and to come after every key there, as
+    // a literal's keys in key order do, taking `value`'s value.
+    void add_last(const std::string& key, Value& value);
 
     void erase(const_iterator at);
     std::size_t erase(std::string_view key);
@@ -236,6 +239,19 @@ inline std::uint32_t Map::scan(std::string_view key) const {
         if (entries_[i].first == key) return i;
     }
     return n;
+}
+
+inline void Map::add_last(const std::string& key, Value& value) {
+    const std::size_t at = entries_.size();
+    // A small map in its key order with room to spare takes the entry in
+    // line; anything else goes the long way.
+    if (at < kScanned && at < entries_.capacity() && sorted_ == at && stored_in_order_) {
+        MapEntry& entry = entries_.emplace_back(MapEntry{key, Value()});
+        entry.second.take(value);
+        sorted_ = static_cast<std::uint32_t>(at + 1);
+        return;
+    }
+    add_new(key, std::move(value));
 }
 
 inline std::uint32_t Map::first_in_order() const {

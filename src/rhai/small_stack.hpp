@@ -29,7 +29,7 @@ public:
     }
 
 private:
-    std::array<T, InPlace> in_place_{};
+    std::array<T, InPlace> in_place_;  // the first `size_` are set
     std::vector<T> spilled_;
     std::size_t size_ = 0;
 };

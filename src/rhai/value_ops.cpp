@@ -234,26 +234,6 @@ void add(DataSize& to, const DataSize& from) {
     to.string += from.string;
 }
 
-// Sizes of values without nested containers; false for a container whose
-// memo is not valid.
-bool direct_size(const Value& v, DataSize& out) {
-    switch (v.type()) {
-    case Type::String: out.string += v.as_string().size(); return true;
-    case Type::Blob: out.array += v.as_blob().size(); return true;
-    case Type::Array:
-    case Type::Map:
-    case Type::FnPtr: {
-        const SizeMemo* memo = v.size_memo();
-        if (!memo->valid) return false;
-        out.array += memo->array;
-        out.map += memo->map;
-        out.string += memo->string;
-        return true;
-    }
-    default: return true;  // scalars; shared cells are variables of their own, checked when written
-    }
-}
-
 // The walk's stack: its first frames in place, since most walks are shallow
 // and a walk runs for every new container.
 using SizeStack = SmallStack<SizeFrame, 4>;
@@ -265,21 +245,17 @@ bool shallow_size(const Value& value, DataSize& out) {
     if (value.is_map()) {
         total.map = value.as_map().size();
         for (const MapEntry& entry : value.as_map().entries()) {
-            if (!direct_size(entry.second, total)) return false;
+            if (!add_known_size(entry.second, total)) return false;
         }
     } else if (value.is_array()) {
         total.array = value.as_array().size();
         for (const Value& item : value.as_array()) {
-            if (!direct_size(item, total)) return false;
+            if (!add_known_size(item, total)) return false;
         }
     } else {
         return false;
     }
-    SizeMemo* memo = value.size_memo();
-    memo->array = total.array;
-    memo->map = total.map;
-    memo->string = total.string;
-    memo->valid = true;
+    remember_size(value, total);
     add(out, total);
     return true;
 }
@@ -290,7 +266,7 @@ bool shallow_size(const Value& value, DataSize& out) {
 // explicit stack: values can nest thousands deep.
 DataSize data_size(const Value& value) {
     DataSize result;
-    if (direct_size(value, result) || shallow_size(value, result)) return result;
+    if (add_known_size(value, result) || shallow_size(value, result)) return result;
     SizeStack stack;
     auto open = [&stack](const Value* node) {
         SizeFrame frame;
@@ -312,7 +288,7 @@ DataSize data_size(const Value& value) {
             const std::span<const MapEntry> entries = f.node->as_map().entries();
             while (f.index < entries.size() && child == nullptr) {
                 const Value& v = entries[f.index++].second;
-                if (!direct_size(v, f.total)) child = &v;
+                if (!add_known_size(v, f.total)) child = &v;
             }
         } else {
             const bool array = f.node->is_array();
@@ -320,18 +296,14 @@ DataSize data_size(const Value& value) {
             const std::size_t count = array ? f.node->as_array().size() : f.node->as_fn_ptr().curry.size();
             while (f.index < count && child == nullptr) {
                 const Value& v = items[f.index++];
-                if (!direct_size(v, f.total)) child = &v;
+                if (!add_known_size(v, f.total)) child = &v;
             }
         }
         if (child != nullptr) {
             open(child);
             continue;
         }
-        SizeMemo* memo = f.node->size_memo();
-        memo->array = f.total.array;
-        memo->map = f.total.map;
-        memo->string = f.total.string;
-        memo->valid = true;
+        remember_size(*f.node, f.total);
         const DataSize done = f.total;
         stack.pop_back();
         if (stack.empty()) return done;

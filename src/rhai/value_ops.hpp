@@ -35,4 +35,35 @@ struct DataSize {
 };
 DataSize data_size(const Value& value);
 
+// Remembers `size` as the aggregate size of `container` (an array, map or
+// function pointer) until its next write.
+inline void remember_size(const Value& container, const DataSize& size) {
+    SizeMemo& memo = *container.size_memo();
+    memo.array = size.array;
+    memo.map = size.map;
+    memo.string = size.string;
+    memo.valid = true;
+}
+
+// Adds the size of a value without nested containers, or of a container
+// whose size is remembered, to `out`; false (adding nothing) for a container
+// that would have to be walked.
+inline bool add_known_size(const Value& v, DataSize& out) {
+    switch (v.type()) {
+    case Type::String: out.string += v.as_string().size(); return true;
+    case Type::Blob: out.array += v.as_blob().size(); return true;
+    case Type::Array:
+    case Type::Map:
+    case Type::FnPtr: {
+        const SizeMemo* memo = v.size_memo();
+        if (!memo->valid) return false;
+        out.array += memo->array;
+        out.map += memo->map;
+        out.string += memo->string;
+        return true;
+    }
+    default: return true;  // scalars; shared cells are variables of their own, checked when written
+    }
+}
+
 }  // namespace rhai
