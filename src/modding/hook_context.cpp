@@ -221,6 +221,19 @@ rhai::Value script_scalar(const simulation::Payload::Scalar& scalar) {
         scalar);
 }
 
+// Writes a scalar into a value in place: integers, which most payload
+// entries are, without making a value first.
+void set_scalar(rhai::Value& slot, const simulation::Payload::Scalar& scalar) {
+    if (const auto* i = std::get_if<std::int64_t>(&scalar)) {
+        slot.set_int(*i);
+    } else if (const auto* u = std::get_if<std::uint64_t>(&scalar);
+               u != nullptr && *u <= static_cast<std::uint64_t>(std::numeric_limits<rhai::Int>::max())) {
+        slot.set_int(static_cast<rhai::Int>(*u));
+    } else {
+        slot = script_scalar(scalar);
+    }
+}
+
 // The payload as a script map, built from the entries of an inline payload
 // without a JSON object between.
 rhai::Value script_payload(const simulation::Payload& payload) {
@@ -331,7 +344,7 @@ bool HookContext::fill_payload(const simulation::Payload& payload) {
             same = false;
             return;
         }
-        if (rhai::Value* slot = slots_.payload[at++]) *slot = script_scalar(value);
+        if (rhai::Value* slot = slots_.payload[at++]) set_scalar(*slot, value);
     });
     return scalars && same && at == slots_.payload_keys.size();
 }

@@ -136,10 +136,14 @@ void refill(Value& value, FormSlots& slots, const T& before, const T& now) {
     // order: each one is of the type its counterpart has.
     std::array<const void*, max_fields> was;  // the first `count` are set
     std::size_t count = 0;
-    simulation::fields::visit(before, [&was, &count](const char*, const auto& field) { was[count++] = &field; });
+    // The visits are written out in line: a call per field costs as much as
+    // comparing it. (GCC ignores the attribute on a lambda in the [[]] form.)
+    simulation::fields::visit(before, [&was, &count](const char*, const auto& field) __attribute__((always_inline)) {
+        was[count++] = &field;
+    });
     std::size_t i = 0;
     std::size_t nested = 0;
-    simulation::fields::visit(now, [&](const char*, const auto& field) {
+    simulation::fields::visit(now, [&](const char*, const auto& field) __attribute__((always_inline)) {
         using F = std::remove_cvref_t<decltype(field)>;
         const F& old = *static_cast<const F*>(was[i]);
         Value& slot = *slots.fields[i++];

@@ -20,7 +20,7 @@ Payload::Payload(std::initializer_list<Field> fields) {
 
 Payload::Payload(core::json::Value json) : json_(std::move(json)) {}
 
-void Payload::add(const Field& field) {
+void Payload::add_other(const Field& field) {
     if (json_) {
         if (auto* object = json_->get_if<core::json::Object>()) {
             object->emplace(std::string(field.key.text()), json_of(field.value));

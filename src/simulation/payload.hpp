@@ -53,7 +53,26 @@ public:
 
     // Adds an entry; one under a key already taken is ignored, and nothing is
     // added to a JSON payload that is no object.
-    void add(const Field& field);
+    void add(const Field& field) {
+        // A number or flag with room left, as nearly every entry is, in line.
+        if (!json_ && size_ < capacity) {
+            Entry& entry = entries_[size_];
+            if (const auto* i = std::get_if<std::int64_t>(&field.value)) {
+                entry.value = *i;
+            } else if (const auto* u = std::get_if<std::uint64_t>(&field.value)) {
+                entry.value = *u;
+            } else if (const auto* b = std::get_if<bool>(&field.value)) {
+                entry.value = *b;
+            } else {
+                add_other(field);
+                return;
+            }
+            entry.key = field.key.text();
+            ++size_;
+            return;
+        }
+        add_other(field);
+    }
 
     // A copy of the value under `key`; none when absent or when this is no
     // object.
@@ -109,6 +128,7 @@ private:
         std::array<std::uint8_t, capacity> at{};
         std::size_t size = 0;
     };
+    void add_other(const Field& field);
     Order key_order() const;
     core::json::Value value_of(const Entry& entry) const;
     Scalar scalar_of(const Entry& entry) const;
