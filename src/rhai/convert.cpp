@@ -79,7 +79,14 @@ void write_json_at(const Value& value, core::json::Writer& out, int depth) {
 // as to_json does.
 bool reads_back_as_itself(const Value& value, int depth) {
     if (depth > kMaxValueNesting) return false;
-    const auto item_reads_back = [depth](const Value& item) { return reads_back_as_itself(item, depth + 1); };
+    // Plain scalars within the nesting limit, the common items, are passed
+    // without a call.
+    const bool scalars_pass = depth < kMaxValueNesting;
+    const auto item_reads_back = [depth, scalars_pass](const Value& item) {
+        const Type type = item.type();
+        const bool plain = type == Type::Int || type == Type::Bool || type == Type::Unit || type == Type::String;
+        return (scalars_pass && plain) || reads_back_as_itself(item, depth + 1);
+    };
     switch (value.type()) {
     case Type::Unit:
     case Type::Bool:
