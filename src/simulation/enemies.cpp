@@ -109,8 +109,16 @@ namespace phase {
 void enemy_phase(World& world, TickContext& tick) {
     // Nothing else queues while the phase runs, so its events go straight to
     // the world's queue.
+    // Enemies of one kind come in runs: the definition found for the last
+    // kind serves the run.
+    const content::EnemyDef* last = nullptr;
+    content::ContentId kind;
     for (Enemy& enemy : world.enemies) {
-        const content::EnemyDef& definition = enemy_definition(tick.registry, enemy);
+        if (last == nullptr || kind != enemy.definition) {
+            last = &enemy_definition(tick.registry, enemy);
+            kind = enemy.definition;
+        }
+        const content::EnemyDef& definition = *last;
         EnemyTurn turn{world, tick, enemy, definition, game_record(definition), world.hook_events};
         take_turn(turn);
     }
