@@ -100,6 +100,21 @@ std::optional<core::json::Value> Payload::find(std::string_view key) const {
     return found != end ? std::optional<core::json::Value>(value_of(*found)) : std::nullopt;
 }
 
+std::optional<std::uint64_t> Payload::find_u64(std::string_view key) const {
+    if (json_) {
+        const core::json::Value* found = json_->find(key);
+        return found != nullptr ? found->as_u64() : std::nullopt;
+    }
+    const Entry* const end = entries_.data() + size_;
+    const Entry* const found = std::find_if(entries_.data(), end, [key](const Entry& entry) { return entry.key == key; });
+    if (found == end) return std::nullopt;
+    if (const auto* u = std::get_if<std::uint64_t>(&found->value)) return *u;
+    if (const auto* i = std::get_if<std::int64_t>(&found->value); i != nullptr && *i >= 0) {
+        return static_cast<std::uint64_t>(*i);
+    }
+    return std::nullopt;
+}
+
 core::json::Value Payload::to_json() const {
     if (json_) return *json_;
     core::json::Object object;

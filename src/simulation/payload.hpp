@@ -77,6 +77,9 @@ public:
     // A copy of the value under `key`; none when absent or when this is no
     // object.
     std::optional<core::json::Value> find(std::string_view key) const;
+    // The value under `key` as find(key)->as_u64() gives it, without making
+    // the JSON value.
+    std::optional<std::uint64_t> find_u64(std::string_view key) const;
 
     // The JSON value: the inline entries as an object with the same integer
     // kinds as given, or the value the payload was made from.

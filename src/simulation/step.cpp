@@ -115,9 +115,7 @@ std::optional<EntityId> hook_actor(const HookEvent& event, const content::Regist
 
 std::optional<EntityId> hook_actor(const HookEvent& event, bool mission_source) {
     if (mission_source) return std::nullopt;
-    const std::optional<core::json::Value> entity = event.payload.find("entity");
-    if (!entity) return std::nullopt;
-    const auto id = entity->as_u64();
+    const std::optional<std::uint64_t> id = event.payload.find_u64("entity");
     if (!id || *id == player_entity) return std::nullopt;
     return *id;
 }

@@ -47,9 +47,11 @@ void expect_reads_as(const Payload& payload, const Value& expected) {
         const std::optional<Value> found = payload.find(key);
         ASSERT_TRUE(found.has_value()) << key;
         EXPECT_EQ(typed(*found), typed(value)) << key;
+        EXPECT_EQ(payload.find_u64(key), value.as_u64()) << key;
     }
     EXPECT_EQ(keys, expected_keys);
     EXPECT_FALSE(payload.find("absent").has_value());
+    EXPECT_FALSE(payload.find_u64("absent").has_value());
 }
 
 struct Case {
@@ -115,6 +117,7 @@ TEST(Payload, JsonPayloadsKeepTheValueTheyWereMadeFrom) {
         payload.add({"x", std::int64_t{1}});
         EXPECT_EQ(typed(payload.to_json()), typed(other));
         EXPECT_FALSE(payload.find("x").has_value());
+        EXPECT_FALSE(payload.find_u64("x").has_value());
         int visits = 0;
         payload.for_each([&visits](std::string_view, const Value&) { ++visits; });
         EXPECT_EQ(visits, 0);
