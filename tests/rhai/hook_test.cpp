@@ -208,6 +208,8 @@ TEST(JsonConversion, JsonFormAndTextAgreeWithToJson) {
              "[1..2, Fn(\"f\")]",
              "#{ ok: 1, bad: [|x| x] }",
              "let a = []; for i in 0..1030 { a = [a]; } a",  // nested past the limit
+             "let a = [1]; for i in 0..1023 { a = [a]; } a",  // a number at the limit
+             "let a = [1]; for i in 0..1024 { a = [a]; } a",  // a number one past it
          }) {
         const rhai::Value value = box.run(script);
         std::string expected_text, expected_form, expected_error;
