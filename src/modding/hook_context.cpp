@@ -330,7 +330,7 @@ namespace {
 // Inline payloads name their keys with program text, so one key is mostly
 // the very same text.
 bool same_key(std::string_view a, std::string_view b) {
-    return (a.data() == b.data() && a.size() == b.size()) || a == b;
+    return (a.data() == b.data() && a.size() == b.size()) || rhai::keys_equal(a, b);
 }
 
 }  // namespace

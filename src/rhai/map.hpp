@@ -222,6 +222,36 @@ inline std::uint32_t key_hash(std::string_view key) {
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
+// Key equality in line: keys are mostly short names, and a library call per
+// compared key cost more than the comparison.
+inline bool keys_equal(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const auto load8 = [](const char* at) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, 8);
+        return word;
+    };
+    const auto load4 = [](const char* at) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, at, 4);
+        return word;
+    };
+    if (n >= 8 && n <= 16) {
+        return load8(a.data()) == load8(b.data()) && load8(a.data() + n - 8) == load8(b.data() + n - 8);
+    }
+    if (n >= 4 && n < 8) {
+        return load4(a.data()) == load4(b.data()) && load4(a.data() + n - 4) == load4(b.data() + n - 4);
+    }
+    if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
+    return std::memcmp(a.data(), b.data(), n) == 0;
+}
+
 inline std::uint32_t Map::lookup(std::string_view key, std::uint32_t& hash) const {
     if (index_.empty()) return scan(key);
     hash = key_hash(key);
@@ -229,14 +259,14 @@ inline std::uint32_t Map::lookup(std::string_view key, std::uint32_t& hash) cons
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = index_[i];
         if (slot.entry == kNoEntry) return end_index();
-        if (slot.hash == hash && entries_[slot.entry].first == key) return slot.entry;
+        if (slot.hash == hash && keys_equal(entries_[slot.entry].first, key)) return slot.entry;
     }
 }
 
 inline std::uint32_t Map::scan(std::string_view key) const {
     const auto n = static_cast<std::uint32_t>(entries_.size());
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (entries_[i].first == key) return i;
+        if (keys_equal(entries_[i].first, key)) return i;
     }
     return n;
 }

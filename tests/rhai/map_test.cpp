@@ -114,5 +114,30 @@ TEST(ScriptMap, KeysAddedInOrderAndOutOfOrderWalkAlike) {
     expect_same(descending, model);
 }
 
+// Keys of every length up to past the longest compared in line, differing
+// at each place in turn, and in length alone.
+TEST(ScriptMap, KeysOfEveryLengthAreToldApartAtEveryPlace) {
+    for (std::size_t n = 0; n <= 40; ++n) {
+        const std::string key(n, 'k');
+        EXPECT_TRUE(keys_equal(key, std::string(n, 'k'))) << n;
+        EXPECT_FALSE(keys_equal(key, std::string(n + 1, 'k'))) << n;
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string other = key;
+            other[at] = '\0';
+            EXPECT_FALSE(keys_equal(key, other)) << n << " " << at;
+        }
+        Map map;
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string other = key;
+            other[at] = 'j';
+            map.insert_or_assign(other, Value::integer(static_cast<Int>(at)));
+        }
+        map.insert_or_assign(key, Value::integer(-1));
+        ASSERT_NE(map.get(key), nullptr) << n;
+        EXPECT_EQ(map.get(key)->as_int(), -1) << n;
+        EXPECT_EQ(map.get(std::string(n + 1, 'k')), nullptr) << n;
+    }
+}
+
 }  // namespace
 }  // namespace rhai
