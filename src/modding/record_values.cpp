@@ -85,6 +85,24 @@ Value convert(const T& v) {
     }
 }
 
+// Writes the form of `v` into `slot`; numbers and flags in place.
+template <typename T>
+void set_converted(Value& slot, const T& v) {
+    if constexpr (std::same_as<T, bool>) {
+        slot.set_bool(v);
+    } else if constexpr (std::signed_integral<T>) {
+        slot.set_int(v);
+    } else if constexpr (std::unsigned_integral<T>) {
+        if (v <= static_cast<std::uint64_t>(std::numeric_limits<rhai::Int>::max())) {
+            slot.set_int(static_cast<rhai::Int>(v));
+        } else {
+            slot = convert(v);
+        }
+    } else {
+        slot = convert(v);
+    }
+}
+
 template <typename T>
 struct optional_record : std::false_type {};
 template <Record T>
@@ -160,7 +178,7 @@ void refill(Value& value, FormSlots& slots, const T& before, const T& now) {
                 inner = FormSlots{};
             }
         } else {
-            if (!(old == field)) slot = convert(field);
+            if (!(old == field)) set_converted(slot, field);
         }
     });
 }
