@@ -34,9 +34,9 @@ Answer read_answer(const rhai::Value& value) {
     if (!flat.is_map()) throw core::Error(output_type_error(flat, "map"));
     Answer answer;
     for (const auto& [key, field] : flat.as_map()) {
-        if (key == "commands") {
+        if (rhai::keys_equal(key, "commands")) {
             answer.commands = read_commands(field);
-        } else if (key == "state") {
+        } else if (rhai::keys_equal(key, "state")) {
             answer.state = rhai::json_form(field);
         } else {
             throw core::Error(syntax_error(fmt::format("unknown field `{}`, expected `commands` or `state`", key)));
@@ -196,7 +196,7 @@ std::vector<Command> ScriptRuntime::invoke(std::string_view mod, std::string_vie
 }
 
 ScriptRuntime::Loaded& ScriptRuntime::loaded(std::string_view mod, std::string_view path, std::string_view hook) {
-    if (last_ && last_->mod == mod && last_->path == path) return *last_;
+    if (last_ && rhai::keys_equal(last_->mod, mod) && rhai::keys_equal(last_->path, path)) return *last_;
     const auto found = scripts_.find(std::pair(std::string(mod), std::string(path)));
     if (found == scripts_.end()) throw core::Error::format("{}/{}::{}: script is not loaded", mod, path, hook);
     Loaded& script = last_.emplace(Loaded{std::string(mod), std::string(path), &found->second, key(mod, path), {}});
