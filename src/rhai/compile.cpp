@@ -337,27 +337,12 @@ private:
             break;
         case ExprKind::Call: {
             const auto& c = static_cast<const CallExpr&>(e);
-            if (c.caller_scope || c.special != Special::None) {
+            const bool native = c.script_fn == nullptr;
+            // A native function that changes its first argument changes a
+            // variable given there, which the tree does.
+            if (c.caller_scope || c.special != Special::None ||
+                (native && !c.args.empty() && c.args[0]->kind == ExprKind::Variable)) {
                 fallback(e, dst);
-                break;
-            }
-            if (c.script_fn == nullptr) {
-                // A native function. One that changes its first argument
-                // changes a variable given there, which the tree does.
-                if (!c.args.empty() && c.args[0]->kind == ExprKind::Variable) {
-                    fallback(e, dst);
-                    break;
-                }
-                tick(e.pos);
-                const auto n = static_cast<std::int32_t>(c.args.size());
-                const std::int32_t base = temps(n);
-                for (std::int32_t i = 0; i < n; ++i) into(*c.args[static_cast<std::size_t>(i)], base + i);
-                Instr& in = emit(Op::CallNative);
-                in.a = dst;
-                in.b = base;
-                in.c = n;
-                in.pos = c.pos;
-                in.node = &c;
                 break;
             }
             tick(e.pos);
@@ -368,7 +353,7 @@ private:
             const std::int32_t base = in_place ? dst : temps(n);
             if (in_place) temps(n - 1);
             for (std::int32_t i = 0; i < n; ++i) into(*c.args[static_cast<std::size_t>(i)], base + i);
-            Instr& in = emit(Op::Call);
+            Instr& in = emit(native ? Op::CallNative : Op::Call);
             in.a = dst;
             in.b = base;
             in.c = n;

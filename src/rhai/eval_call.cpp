@@ -227,6 +227,13 @@ Value Interp::eval_special(const CallExpr& e) {
     return Value();
 }
 
+const NativeOverload& Interp::native_for(const CallExpr& e, Value* const* args, std::size_t count) {
+    const FnGroup* g = group(e.name, e.cache);
+    const NativeOverload* o = g != nullptr ? g->match(args, count) : nullptr;
+    if (o == nullptr) function_not_found(e.name, args, count, e.pos);
+    return *o;
+}
+
 Value Interp::eval_call(const CallExpr& e) {
     if (e.special != Special::None) return eval_special(e);
     const std::size_t n = e.args.size();
@@ -246,9 +253,7 @@ Value Interp::eval_call(const CallExpr& e) {
     PointerBuffer pointer_buffer(n);
     Value** pointers = pointer_buffer.data();
     for (std::size_t i = 0; i < n; ++i) pointers[i] = &args[i];
-    const FnGroup* g = group(e.name, e.cache);
-    const NativeOverload* o = g != nullptr ? g->match(pointers, n) : nullptr;
-    if (o == nullptr) function_not_found(e.name, pointers, n, e.pos);
+    const NativeOverload* o = &native_for(e, pointers, n);
     if (o->mutating && n > 0 && e.args[0]->kind == ExprKind::Variable) {
         // `push(a, 1)` on a plain variable changes the variable.
         const auto& var = static_cast<const VariableExpr&>(*e.args[0]);

@@ -363,17 +363,15 @@ Value Interp::run_frame(const FnDef& fn, Value* frame, Value* this_ptr, Position
     r[in.a] = call_frame(fn, hold.frame, nullptr, call.pos, nullptr);
 }
 
-// As eval_call for a native function whose first argument is no variable.
+// As eval_call for a native function whose first argument is no variable
+// (the result may go to the first argument's register).
 void Interp::step_call_native(const Instr& in, Value* r) {
     const auto& call = *static_cast<const CallExpr*>(in.node);
     const auto n = static_cast<std::size_t>(in.c);
     Value* const args = r + in.b;
     PointerBuffer pointers(n);
     for (std::size_t i = 0; i < n; ++i) pointers[i] = &args[i];
-    const FnGroup* g = group(call.name, call.cache);
-    const NativeOverload* o = g != nullptr ? g->match(pointers.data(), n) : nullptr;
-    if (o == nullptr) function_not_found(call.name, pointers.data(), n, call.pos);
-    Value result = call_native(*o, pointers.data(), n, call.pos);
+    Value result = call_native(native_for(call, pointers.data(), n), pointers.data(), n, call.pos);
     for (std::size_t i = 0; i < n; ++i) args[i].clear();
     r[in.a] = std::move(result);
 }

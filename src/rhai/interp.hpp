@@ -250,6 +250,8 @@ private:
     // calls (eval_call.cpp)
     Value eval_call(const CallExpr& e);
     Value eval_special(const CallExpr& e);
+    // The native overload that the call `e` runs on `args`; an error when none fits.
+    const NativeOverload& native_for(const CallExpr& e, Value* const* args, std::size_t count);
     Value call_script(const FnDef& fn, Value* this_ptr, Value* args, std::size_t count, Position pos,
                       CallerScope* caller_scope = nullptr);
     // Runs script function `fn` on `frame`, which holds its arguments.
