@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "desktop/menu_draw/menu_draw.hpp"
+#include "menu_screens.hpp"
 #include "menus_fixture.hpp"
 #include "support/failure.hpp"
 
@@ -376,24 +377,6 @@ TEST_F(MenuDrawHost, CallsignIsUpperCasedByTheFullMapping) {
 
 // ---- Every screen --------------------------------------------------------------------
 
-// Sets up what a screen shows beyond its rows.
-void prepare(Host& host, Screen screen) {
-    host.screen = Screen::Hangar;
-    host.selection = 0;
-    switch (screen) {
-        case Screen::PilotEditor:
-            host.pilot_form = desktop::PilotForm{};
-            host.pilot_form->creating = true;
-            host.pilot_form->picture = 2;
-            break;
-        case Screen::Shop: host.selection = 1; break;
-        case Screen::ShopDetails: host.shop_detail_item = host.items().front(); break;
-        case Screen::LoadPilot: host.slot_list = {{0, "0000: ACE / Ann"}}; break;
-        default: break;
-    }
-    host.screen = screen;
-}
-
 TEST(MenuDrawScreens, EveryScreenEveryScaleWithAndWithoutAWorld) {
     Profile profile;
     Host host = profile.host(true);
@@ -406,7 +389,7 @@ TEST(MenuDrawScreens, EveryScreenEveryScaleWithAndWithoutAWorld) {
                 const auto screen = static_cast<Screen>(n);
                 SCOPED_TRACE(fmt::format("{} at scale {}{}", desktop::screen_name(screen), scale,
                                          flying ? " over a flight" : ""));
-                prepare(host, screen);
+                menu_screens::show(host, screen);
                 const render::Canvas canvas = host.draw();
                 const bool menu_canvas = !flying || screen == Screen::Title;
                 EXPECT_EQ(canvas.logical_width(), menu_canvas ? 400u : 320u);

@@ -6,7 +6,7 @@
 //   desktop_walk walk DATA PROFILE SHOTS
 //   desktop_walk pilot DATA PROFILE SHOTS
 //   desktop_walk menus DATA PROFILE SHOTS
-//   desktop_walk screens DATA PROFILE SHOTS
+//   desktop_walk screens DATA PROFILE SHOTS [SCALE]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -437,9 +437,9 @@ int menus_walk(const std::filesystem::path& data, const std::filesystem::path& p
 // mission list with a briefing, the options, the mod manager with a mod's
 // dependency and its diagnostics, a flight paused and its report. Two mods
 // are installed, the second needing the first; the saved pilot's callsign
-// "straße" shows as "STRASSE" on the cards.
+// "straße" shows as "STRASSE" on the cards. Scale 2 unless another is given.
 int screens_walk(const std::filesystem::path& data, const std::filesystem::path& profile,
-                 const std::filesystem::path& shots) {
+                 const std::filesystem::path& shots, std::string_view scale) {
     assets::Catalog catalog = assets::Catalog::open(data);
     content::Registry base = content::Registry::base(catalog);
     walk_content::add(base);
@@ -449,7 +449,7 @@ int screens_walk(const std::filesystem::path& data, const std::filesystem::path&
         .manifest(test_support::mod_manifest("sirens", "Sirens", "1.2.0", "[dependencies]\nlights = \"^1\"\n"));
     // Scale 2 keeps the walk short under the sanitizers; the window stays 1280 x 720.
     std::filesystem::create_directories(paths.config);
-    persistence::atomic_write(paths.config / "config.toml", "scale = 2\nmusic_volume = 0\n");
+    persistence::atomic_write(paths.config / "config.toml", fmt::format("scale = {}\nmusic_volume = 0\n", scale));
     persistence::Pilot pilot = persistence::Pilot::make_default();
     pilot.name = "Anna Straße-Example of the Northern Wing";
     pilot.callsign = "straße";
@@ -554,8 +554,12 @@ int main(int argc, char** argv) {
         if (mode == "walk" && argc == 5) return walk(argv[2], argv[3], argv[4]);
         if (mode == "pilot" && argc == 5) return pilot_walk(argv[2], argv[3], argv[4]);
         if (mode == "menus" && argc == 5) return menus_walk(argv[2], argv[3], argv[4]);
-        if (mode == "screens" && argc == 5) return screens_walk(argv[2], argv[3], argv[4]);
-        std::fprintf(stderr, "usage: desktop_walk data DIR | png FILE [X Y] | walk|pilot|menus|screens DATA PROFILE SHOTS\n");
+        if (mode == "screens" && (argc == 5 || argc == 6)) {
+            return screens_walk(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "2");
+        }
+        std::fprintf(stderr,
+                     "usage: desktop_walk data DIR | png FILE [X Y] | walk|pilot|menus DATA PROFILE SHOTS"
+                     " | screens DATA PROFILE SHOTS [SCALE]\n");
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "desktop_walk: %s\n", error.what());
