@@ -10,9 +10,9 @@
 #include "core/read_file.hpp"
 #include "core/sha256.hpp"
 #include "core/wrapping.hpp"
-#include "persistence/atomic_write.hpp"
 #include "render/canvas.hpp"
 #include "render/scale.hpp"
+#include "render/sprite_file_writer.hpp"
 
 namespace render {
 
@@ -91,7 +91,23 @@ std::string sprite_cache_key(const assets::Sprite& sprite, std::size_t scale, bo
 SpriteCache::SpriteCache(std::optional<std::filesystem::path> directory, std::size_t budget_bytes)
     : directory_(std::move(directory)), budget_bytes_(budget_bytes) {}
 
+SpriteCache::SpriteCache(SpriteCache&&) noexcept = default;
+SpriteCache& SpriteCache::operator=(SpriteCache&&) noexcept = default;
+SpriteCache::~SpriteCache() = default;
+
+void SpriteCache::flush() {
+    if (!writer_) return;
+    writer_->drain();
+    throw_write_error();
+}
+
+void SpriteCache::throw_write_error() {
+    if (!writer_) return;
+    if (const std::exception_ptr error = writer_->take_error()) std::rethrow_exception(error);
+}
+
 const assets::Sprite& SpriteCache::get(const assets::Sprite& sprite, std::size_t scale, bool nearest) {
+    throw_write_error();
     const std::string key = sprite_cache_key(sprite, scale, nearest);
     const auto held = memory_.find(key);
     // The key holds only the scale's lowest byte, so a held sprite of another
@@ -102,17 +118,21 @@ const assets::Sprite& SpriteCache::get(const assets::Sprite& sprite, std::size_t
     std::optional<assets::Sprite> result;
     if (directory_) {
         file = *directory_ / (key + ".json");
+        if (writer_) {
+            writer_->wait_for(key);
+            throw_write_error();
+        }
         result = read_cached(*file, sprite, scale);
     }
+    const bool from_file = result.has_value();
     if (!result) result = nearest ? render::nearest(sprite, scale) : upscale(sprite, scale);
 
-    if (file) {
+    if (file && !from_file) {
         std::error_code error;
         std::filesystem::create_directories(*directory_, error);
         if (error) throw core::Error(error.message());
-        if (std::filesystem::symlink_status(*file, error).type() == std::filesystem::file_type::not_found) {
-            persistence::atomic_write(*file, assets::sprite_to_json(*result));
-        }
+        if (!writer_) writer_ = std::make_unique<SpriteFileWriter>();
+        writer_->post(key, *file, *result);
     }
 
     if (held != memory_.end()) {

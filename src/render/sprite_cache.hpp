@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,30 +20,46 @@ inline constexpr std::size_t sprite_memory_budget = 134217728;
 // (16-bit little-endian).
 std::string sprite_cache_key(const assets::Sprite& sprite, std::size_t scale, bool nearest);
 
+class SpriteFileWriter;
+
 // Scaled sprites for the run, and between runs in a directory: one file
 // "{key}.json" per sprite holding its compact JSON, written once when absent
-// and never replaced.
+// and never replaced. The files are written atomically on a thread of the
+// cache's own, so a frame that meets new sprites does not wait for the disk;
+// a file still being written is waited for before it is read back, and every
+// file handed over is on disk once `flush` returns or the cache is gone.
 class SpriteCache {
 public:
     // Without a directory nothing is read or written on disk.
     explicit SpriteCache(std::optional<std::filesystem::path> directory,
                          std::size_t budget_bytes = sprite_memory_budget);
+    SpriteCache(SpriteCache&&) noexcept;
+    SpriteCache& operator=(SpriteCache&&) noexcept;
+    ~SpriteCache();
 
     // The sprite enlarged by `scale`: by pixel repetition when `nearest` is
     // set, else by `upscale`, whose errors pass through; a cache file that
     // cannot be used is silently recomputed. Fails as well when the directory
-    // cannot be created or the file cannot be written. On failure the cache
-    // is unchanged. The reference lives until the next call.
+    // cannot be created, and with the error of a cache file that could not be
+    // written since the last call. On failure the cache is unchanged. The
+    // reference lives until the next call.
     const assets::Sprite& get(const assets::Sprite& sprite, std::size_t scale, bool nearest);
+
+    // Waits until every file handed over is written; fails with the error of
+    // one that could not be.
+    void flush();
 
     const std::optional<std::filesystem::path>& directory() const { return directory_; }
     const std::map<std::string, assets::Sprite>& memory() const { return memory_; }
 
 private:
+    void throw_write_error();
+
     std::optional<std::filesystem::path> directory_;
     std::size_t budget_bytes_;
     std::map<std::string, assets::Sprite> memory_;
     std::size_t held_pixels_ = 0;
+    std::unique_ptr<SpriteFileWriter> writer_;  // last: done writing before the rest goes
 };
 
 }  // namespace render

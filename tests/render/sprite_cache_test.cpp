@@ -133,6 +133,53 @@ TEST(SpriteCache, FailuresChangeNothing) {
     EXPECT_EQ(read(blocked), "x");
 }
 
+TEST(SpriteCache, FilesAreWrittenBehindTheCallsAndWaitedFor) {
+    const test_support::TempDir temp;
+    const Sprite a{3, 2, {1, 2, 3, 4, 5, 6}}, b{2, 2, {7, 8, 9, 10}};
+    {
+        // Room for one sprite at a time: each call empties the memory, so a
+        // sprite asked for again is read back from a file handed over just
+        // before, whether its write is done yet or not.
+        SpriteCache cache(temp.path(), 2 * 6 * 16);
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(cache.get(a, 4, false), render::upscale(a, 4));
+            EXPECT_EQ(cache.get(b, 4, true), render::nearest(b, 4));
+            EXPECT_EQ(cache.memory().size(), 1u);
+        }
+        cache.flush();
+        EXPECT_EQ(read(temp.path() / (render::sprite_cache_key(a, 4, false) + ".json")),
+                  assets::sprite_to_json(render::upscale(a, 4)));
+        cache.get(a, 3, true);
+    }
+    // Whatever is handed over is on disk once the cache is gone.
+    EXPECT_EQ(read(temp.path() / (render::sprite_cache_key(a, 3, true) + ".json")),
+              assets::sprite_to_json(render::nearest(a, 3)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 3);
+}
+
+TEST(SpriteCache, AFileThatCannotBeWrittenIsToldByTheNextCallOrTheFlush) {
+    // A directory that exists but takes no new files.
+    const fs::path closed = "/proc/self/fd";
+    const Sprite a{1, 1, {1}}, b{1, 1, {2}};
+    {
+        SpriteCache cache(closed);
+        EXPECT_EQ(cache.get(a, 2, true), render::nearest(a, 2));
+        EXPECT_THROW(cache.flush(), core::Error);
+        // Told once.
+        cache.flush();
+        EXPECT_EQ(cache.memory().size(), 1u);
+    }
+    // With room for one sprite, asking for the first again waits for its
+    // file, so the failure shows by then at the latest, and the call changes
+    // nothing.
+    SpriteCache cache(closed, 8);
+    cache.get(a, 2, true);
+    cache.get(b, 2, true);
+    EXPECT_THROW(cache.get(a, 2, true), core::Error);
+    ASSERT_EQ(cache.memory().size(), 1u);
+    EXPECT_EQ(cache.memory().begin()->second, render::nearest(b, 2));
+}
+
 TEST(SpriteCache, EmptiesMemoryPastTheBudgetAndFallsBackOnDisk) {
     EXPECT_EQ(render::sprite_memory_budget, 128u * 1024 * 1024);
     const test_support::TempDir temp;
@@ -147,6 +194,7 @@ TEST(SpriteCache, EmptiesMemoryPastTheBudgetAndFallsBackOnDisk) {
     EXPECT_EQ(cache.memory().begin()->second, render::nearest(c, 3));
 
     // The emptied entry comes back from its file.
+    cache.flush();
     const Sprite planted(Sprite{4, 4, std::vector<std::uint16_t>(16, 99)});
     write(temp.path() / (render::sprite_cache_key(a, 4, true) + ".json"), assets::sprite_to_json(planted));
     EXPECT_EQ(cache.get(a, 4, true), planted);

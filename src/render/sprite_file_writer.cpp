@@ -1,0 +1,94 @@
+#include "render/sprite_file_writer.hpp"
+
+#include <system_error>
+
+#include "assets/sprite_json.hpp"
+#include "persistence/atomic_write.hpp"
+
+namespace render {
+
+namespace {
+
+// Sprites handed over and not yet written are held to about 16 MiB of pixels.
+constexpr std::size_t max_unwritten_pixels = std::size_t{8} << 20;
+
+}  // namespace
+
+void write_sprite_file(const std::filesystem::path& file, const assets::Sprite& sprite) {
+    std::error_code error;
+    if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found) {
+        persistence::atomic_write(file, assets::sprite_to_json(sprite));
+    }
+}
+
+SpriteFileWriter::~SpriteFileWriter() {
+    if (!thread_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    posted_.notify_all();
+    thread_.join();
+}
+
+void SpriteFileWriter::post(const std::string& key, std::filesystem::path file, const assets::Sprite& sprite) {
+    Job job{key, std::move(file), sprite};
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) {
+        try {
+            thread_ = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            lock.unlock();
+            write_sprite_file(job.file, job.sprite);
+            return;
+        }
+    }
+    // One larger than the whole allowance still goes when nothing is waiting.
+    const std::size_t pixels = job.sprite.pixels.size();
+    finished_.wait(lock, [&] { return unwritten_pixels_ == 0 || unwritten_pixels_ + pixels <= max_unwritten_pixels; });
+    unwritten_.insert(job.key);
+    unwritten_pixels_ += pixels;
+    jobs_.push_back(std::move(job));
+    lock.unlock();
+    posted_.notify_one();
+}
+
+void SpriteFileWriter::wait_for(const std::string& key) {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return !unwritten_.contains(key); });
+}
+
+void SpriteFileWriter::drain() {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return unwritten_.empty(); });
+}
+
+std::exception_ptr SpriteFileWriter::take_error() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(error_, nullptr);
+}
+
+void SpriteFileWriter::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        posted_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+        // Stopping still writes everything handed over first.
+        if (jobs_.empty()) return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            write_sprite_file(job.file, job.sprite);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure && !error_) error_ = failure;
+        unwritten_.erase(unwritten_.find(job.key));
+        unwritten_pixels_ -= job.sprite.pixels.size();
+        finished_.notify_all();
+    }
+}
+
+}  // namespace render

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "assets/sprite.hpp"
+
+namespace render {
+
+// The sprite cache's writer: a thread that turns sprites handed to it into
+// their cache files, one at a time and in order, each through an atomic
+// write and only where no file is yet. Destroying it waits for every file
+// handed over.
+class SpriteFileWriter {
+public:
+    SpriteFileWriter() = default;
+    SpriteFileWriter(const SpriteFileWriter&) = delete;
+    SpriteFileWriter& operator=(const SpriteFileWriter&) = delete;
+    ~SpriteFileWriter();
+
+    // Hands the sprite of `key` over to be written to `file`. Where no thread
+    // can start, the file is written here and then. Waits while the sprites
+    // not yet written hold more than a few megabytes.
+    void post(const std::string& key, std::filesystem::path file, const assets::Sprite& sprite);
+
+    // Waits until the file of `key`, if it is still to be written, is done.
+    void wait_for(const std::string& key);
+
+    // Waits until every file handed over is done.
+    void drain();
+
+    // Takes the error of the first file that could not be written since the
+    // last call, if any.
+    std::exception_ptr take_error();
+
+private:
+    struct Job {
+        std::string key;
+        std::filesystem::path file;
+        assets::Sprite sprite;
+    };
+
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::condition_variable finished_;
+    std::deque<Job> jobs_;
+    std::multiset<std::string> unwritten_;  // keys posted and not yet done
+    std::size_t unwritten_pixels_ = 0;
+    std::exception_ptr error_;
+    bool stopping_ = false;
+    std::thread thread_;  // last: stops before anything it uses is destroyed
+};
+
+// Writes the cache file of one sprite unless the name is already taken.
+void write_sprite_file(const std::filesystem::path& file, const assets::Sprite& sprite);
+
+}  // namespace render
