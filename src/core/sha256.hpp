@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-// SHA-256 (FIPS 180-4).
+// SHA-256 (FIPS 180-4) through OpenSSL's EVP interface.
 namespace core {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
@@ -28,16 +28,12 @@ public:
     Sha256Digest finish();
 
 private:
-    friend Sha256Digest sha256_plain(std::span<const std::uint8_t> bytes);
     struct Context;
     std::unique_ptr<Context> context_;
 };
 
 Sha256Digest sha256(std::span<const std::uint8_t> bytes);
 Sha256Digest sha256(std::string_view bytes);
-// The digest by the plain code, never the processor's SHA instructions: for
-// the tests that hold the two to each other.
-Sha256Digest sha256_plain(std::span<const std::uint8_t> bytes);
 
 // 64 lowercase hexadecimal digits.
 std::string to_hex(std::span<const std::uint8_t> bytes);

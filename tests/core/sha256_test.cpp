@@ -1,11 +1,8 @@
 #include "core/sha256.hpp"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -24,39 +21,6 @@ TEST(Sha256, PiecesAndRestartMatchTheWhole) {
     // After finish the hasher starts over.
     hasher.update("abc");
     EXPECT_EQ(core::to_hex(hasher.finish()), core::sha256_hex("abc"));
-}
-
-core::Sha256Digest openssl_sha256(std::span<const std::uint8_t> bytes) {
-    core::Sha256Digest digest{};
-    unsigned length = 0;
-    EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr), 1);
-    return digest;
-}
-
-// Every length around the padding's block boundaries and some long ones,
-// whole and in uneven pieces, on the processor's SHA instructions (where it
-// has them) and on the plain code, against OpenSSL.
-TEST(Sha256, MatchesOpenSslAtEveryLengthAndSplit) {
-    std::vector<std::uint8_t> data(70000);
-    std::uint32_t seed = 1;
-    for (std::uint8_t& byte : data) {
-        seed = seed * 1103515245 + 12345;
-        byte = static_cast<std::uint8_t>(seed >> 24);
-    }
-    std::vector<std::size_t> lengths;
-    for (std::size_t length = 0; length <= 300; ++length) lengths.push_back(length);
-    for (const std::size_t length : {1000u, 4095u, 4096u, 65536u, 70000u}) lengths.push_back(length);
-    for (const std::size_t length : lengths) {
-        const std::span<const std::uint8_t> bytes(data.data(), length);
-        const core::Sha256Digest expected = openssl_sha256(bytes);
-        ASSERT_EQ(core::sha256(bytes), expected) << length;
-        ASSERT_EQ(core::sha256_plain(bytes), expected) << length;
-        core::Sha256 pieces;
-        for (std::size_t at = 0, step = 1; at < length; at += step, step = step * 3 % 97 + 1) {
-            pieces.update(bytes.subspan(at, std::min(step, length - at)));
-        }
-        ASSERT_EQ(pieces.finish(), expected) << length;
-    }
 }
 
 }  // namespace
