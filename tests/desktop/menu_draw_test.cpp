@@ -347,6 +347,45 @@ TEST_F(MenuDrawHost, LayoutPreviewShowsTwelveColumnsAndSkipsMissingTiles) {
     EXPECT_EQ(values_in(empty, 0, 0, 320, 200), std::set<std::uint16_t>{render::nothing});
 }
 
+TEST_F(MenuDrawHost, EquipmentBoxCentresTheFittedPictureAndColoursTheVerdict) {
+    host.screen = Screen::Shop;
+    host.selection = 1;
+    const content::ContentId id = host.shop_ids().front();
+    content::ItemDef& item = host.active_mods.registry.items.at(id);
+    const content::Art tile = first_mission().tiles.front().art;  // an opaque 32 x 32 picture
+    const std::uint16_t fill = menu_art::code_tint_night;
+    struct Case {
+        std::uint32_t width, height;
+        std::int32_t x, y, drawn_width, drawn_height;
+    };
+    // 16 x 16 is drawn 32 x 32 from (176, 64); 80 x 20 is drawn 40 x 10 from (172, 75).
+    for (const Case c : {Case{16, 16, 176, 64, 32, 32}, Case{80, 20, 172, 75, 40, 10}}) {
+        SCOPED_TRACE(fmt::format("{} x {}", c.width, c.height));
+        item.art = tile;
+        item.art->logical_width = c.width;
+        item.art->logical_height = c.height;
+        const render::Canvas canvas = host.draw_content();
+        EXPECT_FALSE(values_in(canvas, c.x, c.y, c.drawn_width, c.drawn_height).contains(fill));
+        EXPECT_EQ(values_in(canvas, c.x - 1, c.y, 1, c.drawn_height), std::set<std::uint16_t>{fill});
+        EXPECT_EQ(values_in(canvas, c.x + c.drawn_width, c.y, 1, c.drawn_height), std::set<std::uint16_t>{fill});
+        EXPECT_EQ(values_in(canvas, c.x, c.y - 1, c.drawn_width, 1), std::set<std::uint16_t>{fill});
+        EXPECT_EQ(values_in(canvas, c.x, c.y + c.drawn_height, c.drawn_width, 1), std::set<std::uint16_t>{fill});
+    }
+
+    // The verdict's two lines: bright when the check ends in "Ready", else the alert colour.
+    // The test font's rows use indices 1 to 5, shifted by the colour less one.
+    const auto verdict = [&] { return values_in(host.draw_content(), 172, 154, 126, 14); };
+    host.pilot.credits = 0;
+    ASSERT_NE(host.shop_info(id).buy_check, "Ready");
+    EXPECT_TRUE(verdict().contains(draw::colour_alert));
+    EXPECT_FALSE(verdict().contains(draw::colour_bright));
+    host.pilot.credits = 4'000'000'000u;
+    host.pilot.inventory.clear();
+    ASSERT_EQ(host.shop_info(id).buy_check, "Ready");
+    EXPECT_TRUE(verdict().contains(draw::colour_bright));
+    EXPECT_FALSE(verdict().contains(draw::colour_alert));
+}
+
 TEST_F(MenuDrawHost, CallsignIsUpperCasedByTheFullMapping) {
     const auto card = [&](std::string callsign) {
         host.pilot.callsign = std::move(callsign);

@@ -462,16 +462,21 @@ int screens_walk(const std::filesystem::path& data, const std::filesystem::path&
 
     using desktop::Screen;
     const auto on = [](Screen screen) { return [screen](const desktop::Host& host) { return host.screen == screen; }; };
-    constexpr int to_the_top = 40;
     Script script(3, 100000000);
+    // Row `row` of the current menu chosen from the top.
+    const auto open_row = [&](int row, Screen screen, const char* why) {
+        constexpr int to_the_top = 40;
+        script.key(SDLK_UP, SDL_SCANCODE_UP, to_the_top);
+        if (row > 0) script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, row);
+        script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        script.expect(on(screen), why);
+    };
     script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);  // the logos
     script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);  // the introduction
     script.expect(on(Screen::Title), "the introduction should lead to the main menu");
     script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 3);
     script.shot(shots / "draw-title.png");
-    script.key(SDLK_UP, SDL_SCANCODE_UP, to_the_top);
-    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    script.expect(on(Screen::Hangar), "the saved pilot should reach the hangar");
+    open_row(0, Screen::Hangar, "the saved pilot should reach the hangar");
     script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 2);
     script.shot(shots / "draw-hangar.png");
     script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
@@ -479,25 +484,17 @@ int screens_walk(const std::filesystem::path& data, const std::filesystem::path&
     script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 2);
     script.shot(shots / "draw-shop.png");
     script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN);
-    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    script.expect(on(Screen::MissionSelect), "the mission list should open");
+    open_row(1, Screen::MissionSelect, "the mission list should open");
     script.key(SDLK_DOWN, SDL_SCANCODE_DOWN);
     script.shot(shots / "draw-missions.png");
     script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     script.expect(on(Screen::Title), "Escape should lead back to the main menu");
-    script.key(SDLK_UP, SDL_SCANCODE_UP, to_the_top);
-    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 3);
-    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    script.expect(on(Screen::Options), "the fourth row should open the options");
+    open_row(3, Screen::Options, "the fourth row should open the options");
     script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 2);
     script.shot(shots / "draw-options.png");
     script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    script.key(SDLK_UP, SDL_SCANCODE_UP, to_the_top);
-    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 4);
-    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    script.expect(on(Screen::Mods), "the fifth row should open the mod manager");
+    open_row(4, Screen::Mods, "the fifth row should open the mod manager");
     script.key(SDLK_DOWN, SDL_SCANCODE_DOWN, 3);
     script.shot(shots / "draw-mods.png");
     script.key(SDLK_d, SDL_SCANCODE_D);
@@ -505,12 +502,8 @@ int screens_walk(const std::filesystem::path& data, const std::filesystem::path&
     script.shot(shots / "draw-diagnostics.png");
     script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    script.key(SDLK_UP, SDL_SCANCODE_UP, to_the_top);
-    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    script.expect(on(Screen::Hangar), "the first row should return to the hangar");
-    script.key(SDLK_UP, SDL_SCANCODE_UP, to_the_top);
-    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    script.expect(on(Screen::Flight), "Fly mission should start the next mission");
+    open_row(0, Screen::Hangar, "the first row should return to the hangar");
+    open_row(0, Screen::Flight, "Fly mission should start the next mission");
     script.wait(8);
     script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     script.expect(on(Screen::Paused), "Escape should pause the flight");
