@@ -115,22 +115,34 @@ std::vector<std::uint8_t> Canvas::rgba(const assets::Palette& palette, bool scan
 
 void Canvas::rgba_into(const assets::Palette& palette, bool scanlines, std::vector<std::uint8_t>& out) const {
     out.resize(pixels_.size() * 4);
-    using Colour = std::array<std::uint8_t, 4>;
-    std::array<Colour, 256> plain{};
-    std::array<Colour, 256> dark{};
+    rgba_into(palette, scanlines, out.data(), 4 * width_);
+}
+
+void Canvas::rgba_into(const assets::Palette& palette, bool scanlines, std::uint8_t* out, std::size_t pitch) const {
+    // Each colour as the four bytes it is stored as.
+    std::array<std::uint32_t, 256> plain{};
+    std::array<std::uint32_t, 256> dark{};
     for (std::size_t i = 0; i < plain.size(); ++i) {
         const std::uint8_t r = palette[3 * i], g = palette[3 * i + 1], b = palette[3 * i + 2];
-        plain[i] = {r, g, b, 255};
-        dark[i] = {static_cast<std::uint8_t>(r >> 1), static_cast<std::uint8_t>(g >> 1), static_cast<std::uint8_t>(b >> 1),
-                   255};
+        const std::array<std::uint8_t, 4> bright{r, g, b, 255};
+        const std::array<std::uint8_t, 4> dim{static_cast<std::uint8_t>(r >> 1), static_cast<std::uint8_t>(g >> 1),
+                                              static_cast<std::uint8_t>(b >> 1), 255};
+        std::memcpy(&plain[i], bright.data(), 4);
+        std::memcpy(&dark[i], dim.data(), 4);
     }
+    // Held in locals: the byte stores could otherwise change the members as
+    // far as the compiler knows, and it would reload them for every pixel.
+    const std::size_t width = width_;
+    const std::size_t height = height_;
     const std::size_t period = 3 * scale_;
-    std::uint8_t* dst = out.data();
-    for (std::size_t y = 0; y < height_; ++y) {
-        const auto& colours = scanlines && y % period == 2 * scale_ ? dark : plain;
-        const std::uint16_t* src = pixels_.data() + y * width_;
-        for (std::size_t x = 0; x < width_; ++x, dst += 4) {
-            std::memcpy(dst, colours[std::min<std::uint16_t>(src[x], last_palette_index)].data(), 4);
+    const std::size_t dark_row = 2 * scale_;
+    const std::uint16_t* src = pixels_.data();
+    for (std::size_t y = 0; y < height; ++y, src += width) {
+        const std::uint32_t* colours = scanlines && y % period == dark_row ? dark.data() : plain.data();
+        std::uint8_t* dst = out + y * pitch;
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t colour = colours[std::min<std::uint16_t>(src[x], last_palette_index)];
+            std::memcpy(dst + 4 * x, &colour, 4);
         }
     }
 }

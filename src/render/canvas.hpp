@@ -81,6 +81,9 @@ public:
     std::vector<std::uint8_t> rgba(const assets::Palette& palette, bool scanlines) const;
     // The same into `out`, resized to fit, so a frame loop reuses its storage.
     void rgba_into(const assets::Palette& palette, bool scanlines, std::vector<std::uint8_t>& out) const;
+    // The same into rows `pitch` bytes apart (at least 4 x width) from `out`,
+    // such as a locked texture's.
+    void rgba_into(const assets::Palette& palette, bool scanlines, std::uint8_t* out, std::size_t pitch) const;
 
     friend bool operator==(const Canvas&, const Canvas&) = default;
 

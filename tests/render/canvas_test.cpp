@@ -178,6 +178,15 @@ TEST(Canvas, RgbaConvertsThroughThePaletteWithScanlines) {
         EXPECT_EQ(rows[y * two.width() * 4], dark ? 127 : 255) << y;
     }
     EXPECT_TRUE(Canvas(0).rgba(palette, true).empty());
+
+    // Into rows further apart: the same bytes, the gaps untouched.
+    std::vector<std::uint8_t> spaced(two.height() * 12, 7);
+    two.rgba_into(palette, true, spaced.data(), 12);
+    for (std::size_t y = 0; y < two.height(); ++y) {
+        EXPECT_TRUE(std::equal(rows.begin() + 8 * y, rows.begin() + 8 * y + 8, spaced.begin() + 12 * y)) << y;
+        EXPECT_EQ(std::vector<std::uint8_t>(spaced.begin() + 12 * y + 8, spaced.begin() + 12 * y + 12),
+                  std::vector<std::uint8_t>(4, 7));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "render/lightning.hpp"
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,32 @@ TEST(LightningChannel, SegmentsFarOutsideChangeNothing) {
         const bool lit = std::any_of(buffer.begin(), buffer.end(), [](auto v) { return v != 0; });
         EXPECT_EQ(lit, c.lights) << c.from.x << "," << c.from.y << " " << c.to.x << "," << c.to.y;
     }
+}
+
+// Glows of random segments at every scale, steep and flat, fading either way,
+// partly off the canvas, over each other, kept by the digest of the buffers:
+// the glow as it was looked at stays value for value.
+TEST(LightningChannel, RandomGlowsStayAsSeen) {
+    const auto falloff = render::lightning_falloff();
+    std::mt19937 random(20261215);
+    const auto between = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(random() % 100001) / 100000.0f;
+    };
+    std::vector<std::uint8_t> all;
+    for (std::size_t scale = 1; scale <= 4; ++scale) {
+        const Canvas canvas(scale);
+        auto buffer = buffer_for(canvas);
+        for (int k = 0; k < 150; ++k) {
+            const LightPoint from{between(-20.0f, 340.0f), between(-20.0f, 220.0f)};
+            const LightPoint to{from.x + between(-40.0f, 40.0f), from.y + between(-40.0f, 40.0f)};
+            const float radius = k % 3 == 0 ? 0.45f : (k % 3 == 1 ? 1.0f : between(0.2f, 3.0f));
+            render::lightning_channel(canvas, buffer, falloff, from, to, between(0.0f, 1.2f), between(0.0f, 1.2f),
+                                      radius);
+        }
+        all.insert(all.end(), buffer.begin(), buffer.end());
+    }
+    EXPECT_GT(std::count_if(all.begin(), all.end(), [](std::uint8_t v) { return v > 7; }), 300000);
+    EXPECT_EQ(core::sha256_hex(all), "23efd0958f77f71f895170420b6a3a8165e47162d6d1bf6b73cd40c7011c63cd");
 }
 
 // Entry i is (i, i, i) for i < 240; entries 240 to 255 are the brightest.

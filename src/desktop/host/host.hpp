@@ -353,6 +353,9 @@ public:
     render::Canvas draw();
     // The RGBA frame of a canvas, with the palette that fits the screen.
     std::vector<std::uint8_t> present_rgba(const render::Canvas& canvas);
+    // The same frame into rows `pitch` bytes apart from `out`, such as a
+    // locked texture's, without a frame's copy in between where it can.
+    void present_into(const render::Canvas& canvas, std::uint8_t* out, std::size_t pitch);
 
     // ==== Flight HUD (flight/) ===============================================================
 

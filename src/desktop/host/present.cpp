@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "desktop/host/shell.hpp"
 
@@ -54,6 +55,18 @@ std::vector<std::uint8_t> Host::present_rgba(const render::Canvas& canvas) {
     if (!world && !cinematic) return menu_art.compose(canvas, palette, config.scanlines);
     if (cinematic) return canvas.rgba(cinematic->palette(palette), config.scanlines);
     return canvas.rgba(flight_palette(palette, world->tick, world->palette_blue), config.scanlines);
+}
+
+void Host::present_into(const render::Canvas& canvas, std::uint8_t* out, std::size_t pitch) {
+    if (!world && !cinematic) {
+        const std::vector<std::uint8_t> rgba = present_rgba(canvas);
+        const std::size_t row = 4 * canvas.width();
+        for (std::size_t y = 0; y < canvas.height(); ++y) std::memcpy(out + y * pitch, rgba.data() + y * row, row);
+        return;
+    }
+    const assets::Palette colours =
+        cinematic ? cinematic->palette(palette) : flight_palette(palette, world->tick, world->palette_blue);
+    canvas.rgba_into(colours, config.scanlines, out, pitch);
 }
 
 assets::Palette flight_palette(const assets::Palette& game, std::uint64_t tick, bool palette_blue) {

@@ -213,7 +213,7 @@ void save_output(SDL_Renderer* renderer, const std::filesystem::path& path) {
 }
 
 // Uploads the frame and places it in the window with the sidebars.
-void present(Platform& platform, Host& host, const render::Canvas& canvas, const std::vector<std::uint8_t>& rgba) {
+void present(Platform& platform, Host& host, const render::Canvas& canvas) {
     SDL_Renderer* renderer = platform.renderer.get();
     int texture_width = 0;
     int texture_height = 0;
@@ -222,9 +222,17 @@ void present(Platform& platform, Host& host, const render::Canvas& canvas, const
         static_cast<std::size_t>(texture_height) != canvas.height()) {
         platform.game = streaming_texture(renderer, canvas.width(), canvas.height());
     }
-    if (SDL_UpdateTexture(platform.game.get(), nullptr, rgba.data(), static_cast<int>(4 * canvas.width())) != 0) {
-        sdl_failed();
+    // The frame is converted straight into the texture's storage.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(platform.game.get(), nullptr, &pixels, &pitch) != 0) sdl_failed();
+    try {
+        host.present_into(canvas, static_cast<std::uint8_t*>(pixels), static_cast<std::size_t>(pitch));
+    } catch (...) {
+        SDL_UnlockTexture(platform.game.get());
+        throw;
     }
+    SDL_UnlockTexture(platform.game.get());
     int width = 0;
     int height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) sdl_failed();
@@ -314,8 +322,7 @@ void run_session(RunArguments arguments, const WalkHooks& hooks) {
         }
 
         const render::Canvas canvas = host.draw();
-        const std::vector<std::uint8_t> rgba = host.present_rgba(canvas);
-        present(*platform, host, canvas, rgba);
+        present(*platform, host, canvas);
         if (smoke && arguments.screenshot && frame_number >= *smoke) {
             save_output(platform->renderer.get(), *arguments.screenshot);
         }
