@@ -9,14 +9,17 @@ namespace core {
 
 struct Sha256::Context {
     EVP_MD_CTX* ctx = nullptr;
+    // Set up for a digest only when bytes or finish() arrive: a hasher is
+    // often made for one digest, and each set-up looks the algorithm up.
+    bool started = false;
     ~Context() { EVP_MD_CTX_free(ctx); }
-};
 
-namespace {
-void start(EVP_MD_CTX* ctx) {
-    if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) throw Error("SHA-256 initialisation failed");
-}
-}  // namespace
+    void start() {
+        if (started) return;
+        if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) throw Error("SHA-256 initialisation failed");
+        started = true;
+    }
+};
 
 Sha256::Sha256() : context_(std::make_unique<Context>()) {
     // A digest needs nothing of the system's OpenSSL configuration, whose
@@ -25,7 +28,6 @@ Sha256::Sha256() : context_(std::make_unique<Context>()) {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     context_->ctx = EVP_MD_CTX_new();
     if (context_->ctx == nullptr) throw Error("SHA-256 initialisation failed");
-    start(context_->ctx);
 }
 
 Sha256::~Sha256() = default;
@@ -33,9 +35,9 @@ Sha256::Sha256(Sha256&&) noexcept = default;
 Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 
 Sha256& Sha256::update(std::span<const std::uint8_t> bytes) {
-    if (!bytes.empty() && EVP_DigestUpdate(context_->ctx, bytes.data(), bytes.size()) != 1) {
-        throw Error("SHA-256 update failed");
-    }
+    if (bytes.empty()) return *this;
+    context_->start();
+    if (EVP_DigestUpdate(context_->ctx, bytes.data(), bytes.size()) != 1) throw Error("SHA-256 update failed");
     return *this;
 }
 
@@ -46,10 +48,11 @@ Sha256& Sha256::update(std::string_view bytes) {
 Sha256Digest Sha256::finish() {
     Sha256Digest digest{};
     unsigned length = 0;
+    context_->start();
+    context_->started = false;
     if (EVP_DigestFinal_ex(context_->ctx, digest.data(), &length) != 1 || length != digest.size()) {
         throw Error("SHA-256 finalisation failed");
     }
-    start(context_->ctx);
     return digest;
 }
 

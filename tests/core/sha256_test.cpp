@@ -21,6 +21,9 @@ TEST(Sha256, PiecesAndRestartMatchTheWhole) {
     // After finish the hasher starts over.
     hasher.update("abc");
     EXPECT_EQ(core::to_hex(hasher.finish()), core::sha256_hex("abc"));
+    // A finish with nothing since the last one is the empty input's digest.
+    EXPECT_EQ(hasher.finish(), core::sha256(std::string_view{}));
+    EXPECT_EQ(core::Sha256().finish(), core::sha256(std::string_view{}));
 }
 
 }  // namespace
