@@ -17,13 +17,7 @@ section=$1
 program=$2
 writer=$3
 frames=${4:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export HOME="$work/home" XDG_DATA_HOME="$work/xdg-data" XDG_CACHE_HOME="$work/xdg-cache"
-unset MORVAY_AUDIO_CAPTURE MORVAY_AUDIO_CAPTURE_SECONDS
-shots=${MV_DESKTOP_SHOTS:-$work/shots}
-mkdir -p "$shots"
+source "$(dirname "$0")/run_env.sh"
 "$writer" "$work"
 
 fail() { echo "FAILED ($section): $*"; exit 1; }

@@ -8,12 +8,7 @@
 #   menus_walk_run.sh DESKTOP_WALK
 set -euo pipefail
 walk=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export HOME="$work/home" XDG_DATA_HOME="$work/xdg-data" XDG_CACHE_HOME="$work/xdg-cache"
-shots=${MV_DESKTOP_SHOTS:-$work/shots}
-mkdir -p "$shots"
+source "$(dirname "$0")/run_env.sh"
 fail() { echo "FAILED: $*"; exit 1; }
 
 "$walk" data "$work/data"

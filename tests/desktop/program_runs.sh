@@ -15,13 +15,7 @@ set -euo pipefail
 section=$1
 program=$2
 walk=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export HOME="$work/home" XDG_DATA_HOME="$work/xdg-data" XDG_CACHE_HOME="$work/xdg-cache"
-unset MORVAY_AUDIO_CAPTURE MORVAY_AUDIO_CAPTURE_SECONDS
-shots=${MV_DESKTOP_SHOTS:-$work/shots}
-mkdir -p "$shots"
+source "$(dirname "$0")/run_env.sh"
 "$walk" data "$work/data"
 
 fail() { echo "FAILED ($section): $*"; exit 1; }
