@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.hpp"
 #include "rhai/value.hpp"
 
 // Text forms of values: `to_string` (print, interpolation, string `+`) and
@@ -23,7 +24,7 @@ std::string float_to_debug(double value);
 std::string quote_string(std::string_view text);
 
 // UTF-8 helpers for character positions.
-void append_utf8(std::string& out, char32_t c);
+using core::append_utf8;
 // Decodes the character at `offset`, advancing it. Invalid bytes decode as U+FFFD.
 char32_t decode_utf8(std::string_view text, std::size_t& offset);
 std::size_t utf8_length(std::string_view text);
