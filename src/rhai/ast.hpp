@@ -98,7 +98,7 @@ struct ArrayExpr : Expr {
 
 struct MapExpr : Expr {
     explicit MapExpr(Position p) : Expr(ExprKind::Map, p) {}
-    std::vector<std::string> keys;  // no two alike
+    std::vector<MapKey> keys;  // no two alike; maps made from the literal share them
     std::vector<ExprPtr> values;
     // The entries' indices in key order, so that a new map takes its keys
     // in that order and needs no key order worked out later.

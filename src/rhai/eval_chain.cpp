@@ -148,9 +148,8 @@ const Value* Interp::read_index(const Value& target, const Value& index, Value& 
     }
     case Type::Map: {
         if (!index.is_string()) data_type_error(index, "string", pos);
-        const Map& map = target.as_map();
-        const auto it = map.find(index.as_string());
-        return it == map.end() ? &unit_ : &it->second;
+        const Value* entry = target.as_map().get(index);
+        return entry == nullptr ? &unit_ : entry;
     }
     case Type::String: {
         const std::string& text = target.as_string();
@@ -296,9 +295,7 @@ Value* Interp::walk_mut(const ChainExpr& e, std::size_t step_count, const Value*
                 const auto at = normalize(index.as_int(), items.size());
                 cur = at ? &items[*at] : nullptr;
             } else if (cur->is_map() && index.is_string()) {
-                Map& map = cur->map_mut();
-                const auto it = map.find(index.as_string());
-                cur = it == map.end() ? nullptr : &it->second;
+                cur = cur->map_mut().get(index);
             } else {
                 return nullptr;
             }
@@ -441,9 +438,7 @@ void Interp::assign_step(Value& target, const ChainExpr& e, std::size_t i, Value
         return assign_step(items[*at], e, i + 1, values, k + 1, s, value);
     }
     if (target.is_map() && index.is_string()) {
-        Map& map = target.map_mut();
-        const auto it = map.find(index.as_string());
-        if (it != map.end()) return assign_step(it->second, e, i + 1, values, k + 1, s, value);
+        if (Value* entry = target.map_mut().get(index)) return assign_step(*entry, e, i + 1, values, k + 1, s, value);
         Value missing;
         return assign_step(missing, e, i + 1, values, k + 1, s, value);
     }
@@ -521,11 +516,11 @@ void Interp::set_index(Value& target, const Value& index, const ChainStep& step,
         Map& map = target.map_mut();
         if (!s.compound) {
             // One lookup, adding the key or writing over its value.
-            const auto written = map.insert_or_assign(index.as_string(), std::move(value)).first;
+            const auto written = map.insert_or_assign(index, std::move(value)).first;
             check_entry(target, written->second, pos);
             return;
         }
-        Value* entry = map.get(index.as_string());
+        Value* entry = map.get(index);
         if (entry != nullptr) {
             if (s.compound) {
                 op_assign(*entry, s.op, std::move(value), pos, s.cache);
@@ -535,7 +530,7 @@ void Interp::set_index(Value& target, const Value& index, const ChainStep& step,
         } else {
             // A failing compound operator leaves no new key behind.
             Value fresh = combine(Value());
-            entry = &map.add_new(index.as_string(), std::move(fresh));
+            entry = &map.add_new(index, std::move(fresh));
         }
         check_entry(target, *entry, pos);
         return;

@@ -13,13 +13,24 @@ namespace {
 bool crowded(std::size_t entries, std::size_t slots) { return entries * 4 > slots * 3; }
 
 // A key's first eight bytes as a big-endian number, zero-padded: numbers
-// in this form order as the keys' beginnings do.
-std::uint64_t key_head(const std::string& key) {
-    std::array<unsigned char, 8> bytes{};
-    std::memcpy(bytes.data(), key.data(), std::min<std::size_t>(key.size(), 8));
-    std::uint64_t head = 0;
-    for (const unsigned char b : bytes) head = (head << 8) | b;
-    return head;
+// in this form order as the keys' beginnings do. Read in whole words (two
+// overlapping ones for four to seven bytes): the keys are mostly short.
+std::uint64_t key_head(std::string_view key) {
+    const char* p = key.data();
+    const std::size_t n = key.size();
+    std::uint64_t word = 0;  // the bytes in memory order, little-endian
+    if (n >= 8) {
+        std::memcpy(&word, p, 8);
+    } else if (n >= 4) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        word = low | (static_cast<std::uint64_t>(high) << (8 * (n - 4)));
+    } else {
+        for (std::size_t i = 0; i < n; ++i) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+    return __builtin_bswap64(word);
 }
 
 struct Sortable {
@@ -27,29 +38,34 @@ struct Sortable {
     std::uint32_t entry;
 };
 
-// Stable sort by head: a byte at a time from the lowest, passing over bytes
-// that every head shares. Few entries take a plain sort.
-void sort_by_head(std::vector<Sortable>& items) {
-    if (items.size() < 64) {
-        std::stable_sort(items.begin(), items.end(), [](const Sortable& a, const Sortable& b) { return a.head < b.head; });
-        return;
-    }
-    std::uint64_t any = 0;
-    std::uint64_t all = ~std::uint64_t{0};
-    for (const Sortable& s : items) {
-        any |= s.head;
-        all &= s.head;
-    }
-    const std::uint64_t varying = any ^ all;
-    std::vector<Sortable> spare(items.size());
-    for (unsigned shift = 0; shift < 64; shift += 8) {
-        if (((varying >> shift) & 0xFF) == 0) continue;
+// Sorts `items` stably by the byte of each that `byte_of` gives, for each
+// of the byte positions `shifts` from the lowest: a radix sort.
+template <typename Item, typename ByteOf>
+void radix_sort(std::vector<Item>& items, const std::vector<unsigned>& shifts, ByteOf byte_of) {
+    std::vector<Item> spare(items.size());
+    for (const unsigned shift : shifts) {
         std::array<std::size_t, 257> starts{};
-        for (const Sortable& s : items) ++starts[((s.head >> shift) & 0xFF) + 1];
+        for (const Item& item : items) ++starts[byte_of(item, shift) + 1];
         for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
-        for (const Sortable& s : items) spare[starts[(s.head >> shift) & 0xFF]++] = s;
+        for (const Item& item : items) spare[starts[byte_of(item, shift)]++] = item;
         items.swap(spare);
     }
+}
+
+// Items sorted by their heads (the keys' first eight bytes) come in runs of
+// equal heads; each run longer than one is sorted by whole keys. Then their
+// entries are appended to `out`.
+template <typename Item, typename HeadOf, typename EntryOf, typename KeyLess>
+void finish_runs(std::vector<Item>& items, HeadOf head_of, EntryOf entry_of, KeyLess key_less,
+                 std::vector<std::uint32_t>& out) {
+    for (auto run = items.begin(); run != items.end();) {
+        const auto past = std::find_if(run, items.end(), [&](const Item& s) { return head_of(s) != head_of(*run); });
+        if (past - run > 1) {
+            std::sort(run, past, [&](const Item& a, const Item& b) { return key_less(entry_of(a), entry_of(b)); });
+        }
+        run = past;
+    }
+    for (const Item& item : items) out.push_back(entry_of(item));
 }
 
 }  // namespace
@@ -66,50 +82,78 @@ Value& Map::at(std::string_view key) {
     return entries_[i].second;
 }
 
+std::pair<Map::iterator, bool> Map::assign(std::uint32_t at, Value& value) {
+    entries_[at].second = std::move(value);
+    return {iterator(this, at), false};
+}
+
 std::pair<Map::iterator, bool> Map::insert_or_assign(std::string_view key, Value value) {
-    std::uint32_t hash = 0;
-    const std::uint32_t i = lookup(key, hash);
-    if (i != end_index()) {
-        entries_[i].second = std::move(value);
-        return {iterator(this, i), false};
-    }
-    add(key, std::move(value), hash);
+    const std::uint32_t hash = key_hash(key);
+    std::size_t vacant = kNoSlot;
+    const std::uint32_t at = lookup(key, hash, nullptr, &vacant);
+    if (at != end_index()) return assign(at, value);
+    add(MapKey(key, hash), std::move(value), vacant);
+    return {iterator(this, end_index() - 1), true};
+}
+
+std::pair<Map::iterator, bool> Map::insert_or_assign(const Value& key, Value value) {
+    const std::uint32_t hash = key_hash(key.as_string());
+    std::size_t vacant = kNoSlot;
+    const std::uint32_t at = lookup(key, hash, &vacant);
+    if (at != end_index()) return assign(at, value);
+    add(MapKey(key, hash), std::move(value), vacant);
+    return {iterator(this, end_index() - 1), true};
+}
+
+std::pair<Map::iterator, bool> Map::insert_or_assign(const MapKey& key, Value value) {
+    const std::uint32_t at = lookup(key, key.hash(), nullptr);
+    if (at != end_index()) return assign(at, value);
+    add(key, std::move(value));
     return {iterator(this, end_index() - 1), true};
 }
 
 std::pair<Map::iterator, bool> Map::try_emplace(std::string_view key, Value value) {
-    std::uint32_t hash = 0;
-    const std::uint32_t i = lookup(key, hash);
-    if (i != end_index()) return {iterator(this, i), false};
-    add(key, std::move(value), hash);
+    const std::uint32_t hash = key_hash(key);
+    const std::uint32_t at = lookup(key, hash, nullptr);
+    if (at != end_index()) return {iterator(this, at), false};
+    add(MapKey(key, hash), std::move(value));
     return {iterator(this, end_index() - 1), true};
 }
 
-Value& Map::add_new(std::string_view key, Value value) {
-    return add(key, std::move(value), index_.empty() ? 0 : key_hash(key));
+std::pair<Map::iterator, bool> Map::try_emplace(const MapKey& key, Value value) {
+    const std::uint32_t at = lookup(key, key.hash(), nullptr);
+    if (at != end_index()) return {iterator(this, at), false};
+    add(key, std::move(value));
+    return {iterator(this, end_index() - 1), true};
 }
 
-Value& Map::add(std::string_view key, Value value, std::uint32_t hash) {
+Value& Map::add(MapKey key, Value value, std::size_t vacant) {
     const std::uint32_t at = end_index();
+    const std::uint32_t hash = key.hash();
     // A key after every other extends a known key order as it is.
     bool in_order = sorted_ == at;
     if (in_order && at > 0) {
         const std::uint32_t last = stored_in_order_ ? at - 1 : order_.back();
         in_order = KeyLess::less(entries_[last].first, key);
     }
-    MapEntry& entry = entries_.emplace_back();
-    entry.first.assign(key);
-    entry.second = std::move(value);
+    MapEntry& entry = entries_.emplace_back(MapEntry{std::move(key), std::move(value)});
     if (in_order) {
         if (!stored_in_order_) {
             order_.push_back(at);
-            rank_.push_back(at);
+            if (rank_.size() == at) rank_.push_back(at);
         }
         sorted_ = at + 1;
     }
     if (!index_.empty()) {
-        if (crowded(entries_.size(), index_.size())) grow_index();
-        index_entry(hash, at);
+        if (crowded(entries_.size(), index_.size())) {
+            grow_index();
+            vacant = kNoSlot;
+        }
+        if (vacant != kNoSlot) {
+            index_[vacant] = Slot{hash, at};
+        } else {
+            index_entry(hash, at);
+        }
     } else if (entries_.size() > kScanned) {
         std::size_t capacity = 16;
         while (crowded(entries_.size(), capacity)) capacity *= 2;
@@ -127,7 +171,7 @@ void Map::index_entry(std::uint32_t hash, std::uint32_t entry) {
 
 void Map::rebuild_index(std::size_t capacity) {
     index_.assign(capacity, Slot{0, kNoEntry});
-    for (std::uint32_t i = 0; i < end_index(); ++i) index_entry(key_hash(entries_[i].first), i);
+    for (std::uint32_t i = 0; i < end_index(); ++i) index_entry(entries_[i].first.hash(), i);
 }
 
 void Map::grow_index() {
@@ -151,7 +195,7 @@ void Map::erase(const_iterator it) {
         // Later slots of the same run move back into the gap, so that every
         // entry stays reachable from its home slot without markers.
         const std::size_t mask = index_.size() - 1;
-        auto gap = static_cast<std::size_t>(slot_of(key_hash(entries_[at].first), at) - index_.data());
+        auto gap = static_cast<std::size_t>(slot_of(entries_[at].first.hash(), at) - index_.data());
         for (std::size_t j = (gap + 1) & mask; index_[j].entry != kNoEntry; j = (j + 1) & mask) {
             const std::size_t home = index_[j].hash & mask;
             const bool stays = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
@@ -161,7 +205,7 @@ void Map::erase(const_iterator it) {
             }
         }
         index_[gap].entry = kNoEntry;
-        if (at != last) slot_of(key_hash(entries_[last].first), last)->entry = at;
+        if (at != last) slot_of(entries_[last].first.hash(), last)->entry = at;
     }
     if (at != last) entries_[at] = std::move(entries_[last]);
     entries_.pop_back();
@@ -201,8 +245,8 @@ void Map::steal(Map& other) noexcept {
 
 // The entries added since the order was last known are sorted by themselves
 // and merged into it. The sort orders the keys by their first eight bytes
-// taken as one number, a byte at a time (radix), and compares whole keys
-// only within runs of equal beginnings.
+// taken as one number, a byte at a time (radix) over the bytes in which the
+// keys differ, and compares whole keys only within runs of equal beginnings.
 void Map::sort_order() const {
     const auto key_less = [this](std::uint32_t a, std::uint32_t b) {
         return KeyLess::less(entries_[a].first, entries_[b].first);
@@ -216,24 +260,62 @@ void Map::sort_order() const {
         std::iota(order_.begin(), order_.end(), std::uint32_t{0});
         stored_in_order_ = false;
     }
-    std::vector<Sortable> added;
-    added.reserve(n - sorted_);
-    for (std::uint32_t i = sorted_; i < n; ++i) added.push_back(Sortable{key_head(entries_[i].first), i});
-    sort_by_head(added);
-    for (auto run = added.begin(); run != added.end();) {
-        const auto past = std::find_if(run, added.end(), [&run](const Sortable& s) { return s.head != run->head; });
-        if (past - run > 1) {
-            std::sort(run, past, [&key_less](const Sortable& a, const Sortable& b) { return key_less(a.entry, b.entry); });
-        }
-        run = past;
+    const std::uint32_t first = sorted_;
+    std::vector<std::uint64_t> heads(n - first);
+    std::uint64_t any = 0;
+    std::uint64_t all = ~std::uint64_t{0};
+    for (std::uint32_t i = first; i < n; ++i) {
+        const std::uint64_t head = key_head(entries_[i].first);
+        heads[i - first] = head;
+        any |= head;
+        all &= head;
     }
-    order_.resize(n);
-    rank_.resize(n);
-    const auto tail = order_.begin() + sorted_;
-    std::transform(added.begin(), added.end(), tail, [](const Sortable& s) { return s.entry; });
-    std::inplace_merge(order_.begin(), tail, order_.end(), key_less);
-    for (std::uint32_t position = 0; position < n; ++position) rank_[order_[position]] = position;
+    std::vector<unsigned> shifts;  // the byte positions in which heads differ, lowest first
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        if ((((any ^ all) >> shift) & 0xFF) != 0) shifts.push_back(shift);
+    }
+    order_.reserve(n);
+    if (shifts.size() <= 4) {
+        // The differing bytes fit beside the entry's index in one number:
+        // half the bytes to move, and the order of equal ones is the
+        // entries' order.
+        for (std::uint32_t i = first; i < n; ++i) {
+            std::uint64_t digits = 0;
+            for (auto shift = shifts.rbegin(); shift != shifts.rend(); ++shift) {
+                digits = (digits << 8) | ((heads[i - first] >> *shift) & 0xFF);
+            }
+            heads[i - first] = (digits << 32) | i;
+        }
+        if (heads.size() < 64) {
+            std::sort(heads.begin(), heads.end());
+        } else {
+            std::vector<unsigned> digit_shifts;
+            for (unsigned d = 0; d < shifts.size(); ++d) digit_shifts.push_back(32 + 8 * d);
+            radix_sort(heads, digit_shifts, [](std::uint64_t v, unsigned shift) { return (v >> shift) & 0xFF; });
+        }
+        finish_runs(
+            heads, [](std::uint64_t v) { return v >> 32; }, [](std::uint64_t v) { return static_cast<std::uint32_t>(v); },
+            key_less, order_);
+    } else {
+        std::vector<Sortable> added(heads.size());
+        for (std::uint32_t i = first; i < n; ++i) added[i - first] = Sortable{heads[i - first], i};
+        heads = {};
+        if (added.size() < 64) {
+            std::stable_sort(added.begin(), added.end(), [](const Sortable& a, const Sortable& b) { return a.head < b.head; });
+        } else {
+            radix_sort(added, shifts, [](const Sortable& s, unsigned shift) { return (s.head >> shift) & 0xFF; });
+        }
+        finish_runs(
+            added, [](const Sortable& s) { return s.head; }, [](const Sortable& s) { return s.entry; }, key_less, order_);
+    }
+    rank_.clear();  // worked out when an iterator first steps
+    std::inplace_merge(order_.begin(), order_.begin() + first, order_.end(), key_less);
     sorted_ = n;
+}
+
+void Map::rank_order() const {
+    rank_.resize(sorted_);
+    for (std::uint32_t position = 0; position < sorted_; ++position) rank_[order_[position]] = position;
 }
 
 }  // namespace rhai

@@ -22,10 +22,54 @@
 // built in key order (records, JSON objects) keep theirs as they grow.
 namespace rhai {
 
-// One entry. `first` is the key: nothing writes it through an iterator, as
-// the index holds it.
+inline std::uint32_t key_hash(std::string_view key);
+
+// A key: the text of a script string, shared with the string it came from
+// and with those it goes out as (keys(), for loops), so that neither copies
+// it; with its hash, which lookups compare before the text.
+class MapKey {
+public:
+    explicit MapKey(std::string_view text) : MapKey(text, key_hash(text)) {}
+    // Shares the text of `string`, a string value.
+    explicit MapKey(const Value& string) noexcept;
+    // The same, with the text's hash known.
+    MapKey(std::string_view text, std::uint32_t hash);
+    MapKey(const Value& string, std::uint32_t hash) noexcept;
+    MapKey(const MapKey& other) noexcept : text_(other.text_), hash_(other.hash_) { ++text_->refs; }
+    MapKey(MapKey&& other) noexcept : text_(std::exchange(other.text_, nullptr)), hash_(other.hash_) {}
+    MapKey& operator=(MapKey other) noexcept {
+        std::swap(text_, other.text_);
+        hash_ = other.hash_;
+        return *this;
+    }
+    ~MapKey();
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    std::size_t size() const { return str().size(); }
+    bool empty() const { return str().empty(); }
+    const char* data() const { return str().data(); }
+    std::uint32_t hash() const { return hash_; }
+    // The key as a script string, sharing its text.
+    Value value() const;
+    // Whether `text` is this key's string object.
+    bool same_text_as(const void* text) const { return text == text_; }
+
+    friend bool operator==(const MapKey& a, std::string_view b) { return std::string_view(a) == b; }
+    friend bool operator==(const MapKey& a, const MapKey& b) {
+        return a.text_ == b.text_ || (a.hash_ == b.hash_ && std::string_view(a) == std::string_view(b));
+    }
+
+private:
+    HeapObject* text_;  // a string object; null only when moved from
+    std::uint32_t hash_;
+};
+
+// One entry. Nothing writes the key through an iterator, as the index
+// holds its hash.
 struct MapEntry {
-    std::string first;
+    MapKey first;
     Value second;
 };
 
@@ -115,24 +159,26 @@ public:
     iterator find(std::string_view key) { return iterator(this, lookup(key)); }
     const_iterator find(std::string_view key) const { return const_iterator(this, lookup(key)); }
     // The entry's value, or null.
-    Value* get(std::string_view key) {
-        const std::uint32_t at = lookup(key);
-        return at == end_index() ? nullptr : &entries_[at].second;
-    }
-    const Value* get(std::string_view key) const {
-        const std::uint32_t at = lookup(key);
-        return at == end_index() ? nullptr : &entries_[at].second;
-    }
+    Value* get(std::string_view key) { return value_at(lookup(key)); }
+    const Value* get(std::string_view key) const { return value_at(lookup(key)); }
+    // The same for a string value as the key.
+    Value* get(const Value& key) { return value_at(lookup(key)); }
+    const Value* get(const Value& key) const { return value_at(lookup(key)); }
     std::size_t count(std::string_view key) const { return lookup(key) == end_index() ? 0 : 1; }
     bool contains(std::string_view key) const { return count(key) != 0; }
     // Throws std::out_of_range for a missing key.
     const Value& at(std::string_view key) const;
     Value& at(std::string_view key);
 
+    // A string value as the key shares its text with the map.
     std::pair<iterator, bool> insert_or_assign(std::string_view key, Value value);
+    std::pair<iterator, bool> insert_or_assign(const Value& key, Value value);
+    std::pair<iterator, bool> insert_or_assign(const MapKey& key, Value value);
     // These add the entry only when the key is new.
     std::pair<iterator, bool> try_emplace(std::string_view key, Value value);
+    std::pair<iterator, bool> try_emplace(const MapKey& key, Value value);
     std::pair<iterator, bool> emplace(std::string_view key, Value value) { return try_emplace(key, std::move(value)); }
+    std::pair<iterator, bool> emplace(const MapKey& key, Value value) { return try_emplace(key, std::move(value)); }
     iterator emplace_hint(const_iterator, std::string_view key, Value value) {
         return try_emplace(key, std::move(value)).first;
     }
@@ -142,10 +188,11 @@ public:
         return value != nullptr ? *value : add_new(key, Value());
     }
     // Adds a key known to be missing.
-    Value& add_new(std::string_view key, Value value);
+    Value& add_new(std::string_view key, Value value) { return add(MapKey(key), std::move(value)); }
+    Value& add_new(const Value& key, Value value) { return add(MapKey(key), std::move(value)); }
     // Adds a key known to be missing and to come after every key there, as
     // a literal's keys in key order do, taking `value`'s value.
-    void add_last(const std::string& key, Value& value);
+    void add_last(const MapKey& key, Value& value);
 
     void erase(const_iterator at);
     std::size_t erase(std::string_view key);
@@ -157,21 +204,29 @@ private:
         std::uint32_t entry;  // kNoEntry when free
     };
     static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+    static constexpr std::size_t kNoSlot = ~std::size_t{0};
     // Maps up to this size are searched without an index.
     static constexpr std::size_t kScanned = 8;
 
     std::uint32_t end_index() const { return static_cast<std::uint32_t>(entries_.size()); }
-    std::uint32_t lookup(std::string_view key) const {
-        std::uint32_t hash = 0;
-        return lookup(key, hash);
+    Value* value_at(std::uint32_t at) { return at == end_index() ? nullptr : &entries_[at].second; }
+    const Value* value_at(std::uint32_t at) const { return at == end_index() ? nullptr : &entries_[at].second; }
+    std::uint32_t lookup(std::string_view key) const { return lookup(key, key_hash(key), nullptr); }
+    std::uint32_t lookup(const Value& key) const { return lookup(key, key_hash(key.as_string())); }
+    std::uint32_t lookup(const Value& key, std::uint32_t hash, std::size_t* vacant = nullptr) const {
+        return lookup(key.as_string(), hash, key.heap_identity(), vacant);
     }
-    // `hash` is the key's hash where the map has an index, for `add`.
-    std::uint32_t lookup(std::string_view key, std::uint32_t& hash) const;
-    Value& add(std::string_view key, Value value, std::uint32_t hash);
-    std::uint32_t scan(std::string_view key) const;
+    // `text`: the key's string object, when it has one; an entry sharing it
+    // needs no comparison. A missing key leaves in `vacant` (when given) the
+    // free slot that adding it can take, if the index does not grow first.
+    std::uint32_t lookup(std::string_view key, std::uint32_t hash, const void* text,
+                         std::size_t* vacant = nullptr) const;
+    Value& add(MapKey key, Value value, std::size_t vacant = kNoSlot);
+    std::pair<iterator, bool> assign(std::uint32_t at, Value& value);
     std::uint32_t first_in_order() const;
     std::uint32_t next_in_order(std::uint32_t at) const;
     void sort_order() const;
+    void rank_order() const;
     void index_entry(std::uint32_t hash, std::uint32_t entry);
     void rebuild_index(std::size_t capacity);
     // Twice the slots, for the entries that have one.
@@ -182,9 +237,11 @@ private:
     std::vector<MapEntry> entries_;  // in the order they came; removing moves the last into the gap
     std::vector<Slot> index_;        // open addressing, a power of two in size; empty for small maps
     // Key order of the first `sorted_` entries: their indices in key order,
-    // and each one's place in that order. While those entries came in key
-    // order (`stored_in_order_`, as maps built from records and literals
-    // mostly do) the two lists stay empty: the order is the storage order.
+    // and each one's place in that order (the places only once an iterator
+    // has stepped: walks by position need none). While those entries came
+    // in key order (`stored_in_order_`, as maps built from records and
+    // literals mostly do) the two lists stay empty: the order is the
+    // storage order.
     mutable std::vector<std::uint32_t> order_;
     mutable std::vector<std::uint32_t> rank_;
     mutable std::uint32_t sorted_ = 0;
@@ -252,26 +309,28 @@ inline bool keys_equal(std::string_view a, std::string_view b) {
     return std::memcmp(a.data(), b.data(), n) == 0;
 }
 
-inline std::uint32_t Map::lookup(std::string_view key, std::uint32_t& hash) const {
-    if (index_.empty()) return scan(key);
-    hash = key_hash(key);
+inline std::uint32_t Map::lookup(std::string_view key, std::uint32_t hash, const void* text, std::size_t* vacant) const {
+    const auto found = [&](const MapKey& k) { return k.hash() == hash && (k.same_text_as(text) || keys_equal(k, key)); };
+    if (index_.empty()) {
+        // Small maps are searched in turn, by the hashes first.
+        const auto n = static_cast<std::uint32_t>(entries_.size());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (found(entries_[i].first)) return i;
+        }
+        return n;
+    }
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = index_[i];
-        if (slot.entry == kNoEntry) return end_index();
-        if (slot.hash == hash && keys_equal(entries_[slot.entry].first, key)) return slot.entry;
+        if (slot.entry == kNoEntry) {
+            if (vacant != nullptr) *vacant = i;
+            return end_index();
+        }
+        if (slot.hash == hash && found(entries_[slot.entry].first)) return slot.entry;
     }
 }
 
-inline std::uint32_t Map::scan(std::string_view key) const {
-    const auto n = static_cast<std::uint32_t>(entries_.size());
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (keys_equal(entries_[i].first, key)) return i;
-    }
-    return n;
-}
-
-inline void Map::add_last(const std::string& key, Value& value) {
+inline void Map::add_last(const MapKey& key, Value& value) {
     const std::size_t at = entries_.size();
     // A small map in its key order with room to spare takes the entry in
     // line; anything else goes the long way.
@@ -281,7 +340,7 @@ inline void Map::add_last(const std::string& key, Value& value) {
         sorted_ = static_cast<std::uint32_t>(at + 1);
         return;
     }
-    add_new(key, std::move(value));
+    add(key, std::move(value));
 }
 
 inline std::uint32_t Map::first_in_order() const {
@@ -293,6 +352,7 @@ inline std::uint32_t Map::first_in_order() const {
 inline std::uint32_t Map::next_in_order(std::uint32_t at) const {
     if (sorted_ != entries_.size()) sort_order();
     if (stored_in_order_) return at + 1;
+    if (rank_.size() != sorted_) rank_order();
     const std::uint32_t next = rank_[at] + 1;
     return next < sorted_ ? order_[next] : sorted_;
 }

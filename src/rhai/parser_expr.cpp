@@ -485,7 +485,7 @@ ExprPtr Parser::parse_map(std::uint32_t level) {
         advance();
         if (!seen.insert(key).second) fail(fmt::format("Duplicated property for object map literal: {}", key), key_pos);
         expect(Tok::Colon, fmt::format("to follow the property '{}' in this object map literal", key));
-        map->keys.push_back(std::move(key));
+        map->keys.emplace_back(key);
         map->values.push_back(parse_expr(inner));
         if (config_.limits.max_map_size != 0 && map->keys.size() > config_.limits.max_map_size) {
             fail(fmt::format("Number of properties in object map literal exceeds the maximum limit ({})",

@@ -38,6 +38,8 @@ Value Value::heap(Type type, HeapObject* object) {
 }
 
 Value Value::string(std::string s) { return heap(Type::String, new StringObject{{}, std::move(s)}); }
+// The text goes straight into the object: a short one is not copied twice.
+Value Value::string(std::string_view s) { return heap(Type::String, new StringObject{{}, std::string(s)}); }
 Value Value::array(Array a) { return heap(Type::Array, make_object<ArrayObject>(std::move(a))); }
 Value Value::map(Map m) { return heap(Type::Map, make_object<MapObject>(std::move(m))); }
 Value Value::empty_map(std::size_t room) {

@@ -57,6 +57,7 @@ struct KeyLess {
 
 using Array = std::vector<Value>;
 class Map;
+class MapKey;
 using Blob = std::vector<std::uint8_t>;
 
 struct HeapObject {
@@ -183,8 +184,8 @@ public:
         return v;
     }
     static Value string(std::string s);
-    static Value string(std::string_view s) { return string(std::string(s)); }
-    static Value string(const char* s) { return string(std::string(s)); }
+    static Value string(std::string_view s);
+    static Value string(const char* s) { return string(std::string_view(s)); }
     static Value array(Array a);
     static Value map(Map m);
     // An empty map with room for `room` entries.
@@ -252,6 +253,7 @@ public:
     const void* heap_identity() const { return is_heap() ? p_ : nullptr; }
 
 private:
+    friend class MapKey;  // shares string objects as keys
     explicit Value(Type type) noexcept : type_(type), i_(0) {}
     static Value heap(Type type, HeapObject* object);
     void release() noexcept {

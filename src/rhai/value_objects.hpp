@@ -7,6 +7,7 @@
 #include <string>
 
 #include "rhai/map.hpp"
+#include "rhai/object_pool.hpp"
 #include "rhai/value.hpp"
 
 namespace rhai {
@@ -17,7 +18,10 @@ namespace objects {
 
 struct StringObject : HeapObject {
     std::string value;
+    static void* operator new(std::size_t) { return object_pool::allocate(); }
+    static void operator delete(void* block) noexcept { object_pool::release(block); }
 };
+static_assert(sizeof(StringObject) <= object_pool::kBlockSize);
 struct ArrayObject : HeapObject {
     Array value;
     SizeMemo memo;
@@ -55,6 +59,21 @@ inline RangeValue Value::as_range() const { return static_cast<const objects::Ra
 inline const IterSource& Value::as_iterator() const { return *static_cast<const objects::IteratorObject*>(p_)->value; }
 inline Value& Value::shared_inner() const { return static_cast<objects::SharedObject*>(p_)->value; }
 inline std::uint32_t& Value::shared_borrows() const { return static_cast<objects::SharedObject*>(p_)->borrows; }
+
+inline MapKey::MapKey(std::string_view text, std::uint32_t hash)
+    : text_(new objects::StringObject{{}, std::string(text)}), hash_(hash) {}
+inline MapKey::MapKey(const Value& string, std::uint32_t hash) noexcept : text_(string.p_), hash_(hash) {
+    ++text_->refs;
+}
+inline MapKey::MapKey(const Value& string) noexcept : MapKey(string, key_hash(string.as_string())) {}
+inline MapKey::~MapKey() {
+    if (text_ != nullptr && --text_->refs == 0) Value::destroy(Type::String, text_);
+}
+inline const std::string& MapKey::str() const { return static_cast<const objects::StringObject*>(text_)->value; }
+inline Value MapKey::value() const {
+    ++text_->refs;
+    return Value::heap(Type::String, text_);
+}
 
 inline std::string& Value::string_mut() {
     make_unique();

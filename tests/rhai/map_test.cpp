@@ -114,6 +114,45 @@ TEST(ScriptMap, KeysAddedInOrderAndOutOfOrderWalkAlike) {
     expect_same(descending, model);
 }
 
+// Many keys differing in a few of their first eight bytes (names with
+// numbers) are sorted in a narrower form than keys differing anywhere; keys
+// alike in all eight and differing later or in length alone need the whole
+// key compared. Both forms, added in a shuffled order, walk in key order.
+TEST(ScriptMap, ManyKeysAlikeAtTheStartWalkInKeyOrder) {
+    const auto shuffled = [](std::vector<std::string> keys) {
+        std::uint32_t state = 777;
+        for (std::size_t i = keys.size(); i > 1; --i) {
+            state = state * 1103515245u + 12345u;
+            std::swap(keys[i - 1], keys[(state >> 8) % i]);
+        }
+        return keys;
+    };
+    std::vector<std::string> numbered;  // "k0" .. "k2999": three bytes differ
+    std::vector<std::string> tailed;    // "keysa000", "keysa0001", ...: one byte differs in the first eight
+    std::vector<std::string> wide;      // differing in all eight
+    for (int i = 0; i < 3000; ++i) numbered.push_back("k" + std::to_string(i));
+    for (int i = 0; i < 600; ++i) {
+        tailed.push_back(std::string("keys") + static_cast<char>('a' + i % 3) + "000" + (i < 3 ? "" : std::to_string(i)));
+    }
+    for (int i = 0; i < 600; ++i) wide.push_back(std::to_string(i * 7919) + std::string(static_cast<std::size_t>(i % 9), 'w'));
+    for (const auto& keys : {numbered, tailed, wide}) {
+        Map map;
+        Model model;
+        for (const std::string& key : shuffled(keys)) {
+            map.insert_or_assign(key, Value::integer(static_cast<Int>(key.size())));
+            model.insert_or_assign(key, static_cast<Int>(key.size()));
+        }
+        expect_same(map, model);
+        // More keys after a walk merge into the order already known.
+        for (int i = 0; i < 100; ++i) {
+            const std::string key = keys[static_cast<std::size_t>(i)] + "+";
+            map.insert_or_assign(key, Value::integer(-1));
+            model.insert_or_assign(key, -1);
+        }
+        expect_same(map, model);
+    }
+}
+
 // Keys of every length up to past the longest compared in line, differing
 // at each place in turn, and in length alone.
 TEST(ScriptMap, KeysOfEveryLengthAreToldApartAtEveryPlace) {

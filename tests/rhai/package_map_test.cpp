@@ -17,6 +17,23 @@ TEST(MapPackage, EntriesInKeyOrder) {
     expect_values(cases);
 }
 
+// A key shares its text with the string it was made from and with the
+// strings that keys() and loops give out, yet changing any of those strings
+// leaves the key as it was.
+TEST(MapPackage, KeysShareTextYetNeverChange) {
+    const ValueCase cases[] = {
+        {"let k = \"a\"; let m = #{}; m[k] = 1; k += \"b\"; [m, k, m.keys()]", "[#{a: 1}, \"ab\", [\"a\"]]"},
+        {"let m = #{x: 1}; let ks = m.keys(); ks[0] += \"y\"; ks[0].append(\"z\"); [m, ks, m.x]", "[#{x: 1}, [\"xyz\"], 1]"},
+        {"let m = #{}; for k in [\"p\", \"q\"] { m[k] = k; } m.p += \"!\"; m[\"q\"].append(\"?\"); [m, m.keys()]",
+         "[#{p: \"p!\", q: \"q?\"}, [\"p\", \"q\"]]"},
+        {"let k = \"s\"; let m = #{}; m.set(k, 1); k.append(\"t\"); let n = m; n[k] = 2; [m, n]",
+         "[#{s: 1}, #{s: 1, st: 2}]"},
+        {"let m = #{}; for k in #{b: 1, a: 2}.keys() { m[k] = k; k.pad(3, \"_\"); m[k] = k; } m",
+         "#{a: \"a\", a__: \"a__\", b: \"b\", b__: \"b__\"}"},
+    };
+    expect_values(cases);
+}
+
 // A for loop over keys() or values() walks the entries as they were when the
 // loop began, whatever its body does to the map, and meets the same size
 // limits as the array those functions return.

@@ -16,20 +16,20 @@ const Map& view(Args args) { return args[0]->as_map(); }
 Value len(CallContext&, Args args) { return Value::integer(to_int(view(args).size())); }
 Value is_empty(CallContext&, Args args) { return Value::boolean(view(args).empty()); }
 
-Value contains(CallContext&, Args args) { return Value::boolean(view(args).count(args[1]->as_string()) != 0); }
+Value contains(CallContext&, Args args) { return Value::boolean(view(args).get(*args[1]) != nullptr); }
 
 Value get(CallContext&, Args args) {
-    const auto it = view(args).find(args[1]->as_string());
-    return it == view(args).end() ? Value() : it->second;
+    const Value* entry = view(args).get(*args[1]);
+    return entry == nullptr ? Value() : *entry;
 }
 
 Value set(CallContext& ctx, Args args) {
-    if (view(args).count(args[1]->as_string()) == 0 && ctx.limits().max_map_size != 0) {
+    if (ctx.limits().max_map_size != 0 && view(args).get(*args[1]) == nullptr) {
         if (data_size(*args[0]).map + 1 > ctx.limits().max_map_size) {
             throw_error(ErrorKind::DataTooLarge, "Size of object map too large");
         }
     }
-    args[0]->map_mut().insert_or_assign(args[1]->as_string(), *args[2]);
+    args[0]->map_mut().insert_or_assign(*args[1], *args[2]);
     return Value();
 }
 
@@ -75,7 +75,7 @@ Value merge(CallContext&, Args args) {
 Value keys(CallContext&, Args args) {
     Array out;
     out.reserve(view(args).size());
-    for (const auto& entry : view(args)) out.push_back(Value::string(entry.first));
+    for (const auto& entry : view(args)) out.push_back(entry.first.value());
     return Value::array(std::move(out));
 }
 
@@ -87,8 +87,7 @@ Value values(CallContext&, Args args) {
 }
 
 // The keys or the values of a map for a for loop, one by one: the loop holds
-// the map as it was (later writes to the variable copy it first), and a key
-// becomes a string only when its turn comes.
+// the map as it was (later writes to the variable copy it first).
 class EntryWalk final : public IterSource {
 public:
     EntryWalk(Value map, bool keys) : map_(std::move(map)), keys_(keys) {}
@@ -99,11 +98,7 @@ public:
         const Map& map = map_.as_map();
         if (state >= map.size()) return false;
         const MapEntry& entry = map.nth_in_order(state++);
-        if (keys_) {
-            out.assign_string(entry.first);
-        } else {
-            out = entry.second;
-        }
+        out = keys_ ? entry.first.value() : entry.second;
         return true;
     }
 
@@ -133,8 +128,8 @@ Value equals(CallContext&, Args args) { return Value::boolean(equals_for_search(
 Value not_equals(CallContext&, Args args) { return Value::boolean(!equals_for_search(*args[0], *args[1])); }
 
 // Callbacks take (key, value), or (key) with the value bound to `this`.
-Value ask(const Callback& cb, const std::string& key, const Value& value) {
-    Value pair[2] = {Value::string(key), value};
+Value ask(const Callback& cb, const MapKey& key, const Value& value) {
+    Value pair[2] = {key.value(), value};
     return cb(pair, nullptr, 1);
 }
 

@@ -1,3 +1,6 @@
+#include <array>
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include "core/case_map.hpp"
@@ -99,17 +102,27 @@ Value append(CallContext& ctx, Args args) {
 }
 
 Value concat(CallContext& ctx, Args args) {
-    std::string out;
     if (args[0]->is_string() && args[1]->is_int()) {
-        // A name and a number, as in "k" + i, the common case: in one go.
+        // A name and a number, as in "k" + i, the common case: a short one
+        // is put together in place and copied once, into the new string.
         const std::string& text = args[0]->as_string();
         const fmt::format_int digits(args[1]->as_int());
-        out.reserve(text.size() + digits.size());
+        const std::size_t size = text.size() + digits.size();
+        require_string_size(ctx, size);
+        std::array<char, 64> joined;
+        if (size <= joined.size()) {
+            std::memcpy(joined.data(), text.data(), text.size());
+            std::memcpy(joined.data() + text.size(), digits.data(), digits.size());
+            return Value::string(std::string_view(joined.data(), size));
+        }
+        std::string out;
+        out.reserve(size);
         out.append(text).append(digits.data(), digits.size());
-    } else {
-        append_value(out, *args[0]);
-        append_value(out, *args[1]);
+        return Value::string(std::move(out));
     }
+    std::string out;
+    append_value(out, *args[0]);
+    append_value(out, *args[1]);
     require_string_size(ctx, out.size());
     return Value::string(std::move(out));
 }
