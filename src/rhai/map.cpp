@@ -270,28 +270,25 @@ void Map::sort_order() const {
         any |= head;
         all &= head;
     }
+    const std::uint64_t varying = any ^ all;
     std::vector<unsigned> shifts;  // the byte positions in which heads differ, lowest first
     for (unsigned shift = 0; shift < 64; shift += 8) {
-        if ((((any ^ all) >> shift) & 0xFF) != 0) shifts.push_back(shift);
+        if (((varying >> shift) & 0xFF) != 0) shifts.push_back(shift);
     }
+    const unsigned low = shifts.empty() ? 0 : shifts.front();
     order_.reserve(n);
-    if (shifts.size() <= 4) {
-        // The differing bytes fit beside the entry's index in one number:
-        // half the bytes to move, and the order of equal ones is the
-        // entries' order.
+    if (shifts.empty() || shifts.back() - low < 32) {
+        // The bytes in which the heads differ lie within four (names with
+        // numbers): they fit beside the entry's index in one number, with
+        // half the bytes to move, and equal ones keep the entries' order.
         for (std::uint32_t i = first; i < n; ++i) {
-            std::uint64_t digits = 0;
-            for (auto shift = shifts.rbegin(); shift != shifts.rend(); ++shift) {
-                digits = (digits << 8) | ((heads[i - first] >> *shift) & 0xFF);
-            }
-            heads[i - first] = (digits << 32) | i;
+            heads[i - first] = (((heads[i - first] >> low) & 0xFFFFFFFFu) << 32) | i;
         }
         if (heads.size() < 64) {
             std::sort(heads.begin(), heads.end());
         } else {
-            std::vector<unsigned> digit_shifts;
-            for (unsigned d = 0; d < shifts.size(); ++d) digit_shifts.push_back(32 + 8 * d);
-            radix_sort(heads, digit_shifts, [](std::uint64_t v, unsigned shift) { return (v >> shift) & 0xFF; });
+            for (unsigned& shift : shifts) shift = 32 + shift - low;
+            radix_sort(heads, shifts, [](std::uint64_t v, unsigned shift) { return (v >> shift) & 0xFF; });
         }
         finish_runs(
             heads, [](std::uint64_t v) { return v >> 32; }, [](std::uint64_t v) { return static_cast<std::uint32_t>(v); },

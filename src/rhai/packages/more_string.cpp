@@ -1,6 +1,7 @@
 #include <array>
 #include <cstring>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "core/case_map.hpp"
@@ -104,21 +105,18 @@ Value append(CallContext& ctx, Args args) {
 Value concat(CallContext& ctx, Args args) {
     if (args[0]->is_string() && args[1]->is_int()) {
         // A name and a number, as in "k" + i, the common case: a short one
-        // is put together in place and copied once, into the new string.
+        // is put together in place, the digits written straight after the
+        // name, and copied once, into the new string.
         const std::string& text = args[0]->as_string();
-        const fmt::format_int digits(args[1]->as_int());
-        const std::size_t size = text.size() + digits.size();
-        require_string_size(ctx, size);
         std::array<char, 64> joined;
-        if (size <= joined.size()) {
+        constexpr std::size_t kMostDigits = 20;  // "-9223372036854775808"
+        if (text.size() <= joined.size() - kMostDigits) {
             std::memcpy(joined.data(), text.data(), text.size());
-            std::memcpy(joined.data() + text.size(), digits.data(), digits.size());
+            const char* end = fmt::format_to(joined.data() + text.size(), FMT_COMPILE("{}"), args[1]->as_int());
+            const auto size = static_cast<std::size_t>(end - joined.data());
+            require_string_size(ctx, size);
             return Value::string(std::string_view(joined.data(), size));
         }
-        std::string out;
-        out.reserve(size);
-        out.append(text).append(digits.data(), digits.size());
-        return Value::string(std::move(out));
     }
     std::string out;
     append_value(out, *args[0]);
