@@ -74,7 +74,8 @@ Catalog Catalog::open(const std::filesystem::path& root) {
     const std::string text = core::read_bounded_text(root / "INDEX", max_index_size, "INDEX exceeds 4 MiB");
     core::require_utf8(text);
     const ResolvedRoot resolved(root);
-    return parse(root, resolved, text, [&](std::string_view path) { resolved.contained(path); });
+    PlainFolders seen;
+    return parse(root, resolved, text, [&](std::string_view path) { resolved.contained(path, &seen); });
 }
 
 std::uint32_t Catalog::id(std::string_view name) const {

@@ -80,16 +80,27 @@ std::filesystem::path contained(const std::filesystem::path& root, std::string_v
     return contained_in(canonical_root(root), relative);
 }
 
-std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative) {
+std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative,
+                                   PlainFolders* seen) {
     require_lexically_contained(relative);
     std::vector<std::string_view> names = raw_components(relative);
     // Doubled separators and inner "." are harmless.
     std::erase_if(names, [](std::string_view part) { return part.empty() || part == "."; });
     auto joined = canonical_root;
     bool plain = !names.empty();  // the root itself is resolved again
+    std::string folder;  // the names so far, joined by "/"
     for (std::size_t i = 0; i < names.size(); ++i) {
         joined /= std::filesystem::path(std::string(names[i]));
-        plain = plain && plain_entry(joined, i + 1 == names.size());
+        const bool last = i + 1 == names.size();
+        if (!plain) continue;
+        if (last || seen == nullptr) {
+            plain = plain_entry(joined, last);
+            continue;
+        }
+        folder.append(folder.empty() ? "" : "/").append(names[i]);
+        if (seen->contains(folder)) continue;
+        plain = plain_entry(joined, false);
+        if (plain) seen->insert(folder);
     }
     if (plain) return joined;
     std::error_code ec;
@@ -107,10 +118,10 @@ ResolvedRoot::ResolvedRoot(const std::filesystem::path& root) {
     }
 }
 
-std::filesystem::path ResolvedRoot::contained(std::string_view relative) const {
+std::filesystem::path ResolvedRoot::contained(std::string_view relative, PlainFolders* seen) const {
     require_lexically_contained(relative);
     if (failure_) throw *failure_;
-    return contained_in(canonical_, relative);
+    return contained_in(canonical_, relative, seen);
 }
 
 }  // namespace assets

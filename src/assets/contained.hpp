@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "core/error.hpp"
@@ -28,9 +30,17 @@ std::filesystem::path contained(const std::filesystem::path& root, std::string_v
 // does not exist" when it cannot be resolved.
 std::filesystem::path canonical_root(const std::filesystem::path& root);
 
+// The folders below a root seen to be plain folders (no links) by one pass
+// over many paths, such as checking a whole catalog at once: the files of
+// one folder then need no status of that folder each. Kept for that pass
+// only, as the file system can change later.
+using PlainFolders = std::set<std::string, std::less<>>;
+
 // As `contained`, under a root already made canonical by canonical_root: the
-// cheaper form for resolving many paths under one root.
-std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative);
+// cheaper form for resolving many paths under one root. `seen`, when given,
+// holds the folders already found plain in this pass and takes the new ones.
+std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative,
+                                   PlainFolders* seen = nullptr);
 
 // A root resolved once for many paths below it. `contained(relative)` gives
 // what assets::contained(root, relative) gives, the same errors in the same
@@ -40,7 +50,7 @@ class ResolvedRoot {
 public:
     explicit ResolvedRoot(const std::filesystem::path& root);
 
-    std::filesystem::path contained(std::string_view relative) const;
+    std::filesystem::path contained(std::string_view relative, PlainFolders* seen = nullptr) const;
 
 private:
     std::filesystem::path canonical_;

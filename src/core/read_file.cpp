@@ -57,7 +57,9 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
     }
     bytes.resize(filled);
     // The file may be longer than it said (it grew, or reports no size).
-    std::array<std::uint8_t, 65536> chunk{};
+    // The chunk is left uninitialised: only what read() wrote is used, and
+    // clearing 64 KiB for every file read was a tenth of the start-up.
+    std::array<std::uint8_t, 65536> chunk;
     while (bytes.size() < max_bytes) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), max_bytes - bytes.size()));
         const ssize_t got = ::read(fd, chunk.data(), wanted);

@@ -116,18 +116,28 @@ TEST(ResolvedRoot, AnswersAsContainedDoes) {
     };
     for (const fs::path& root : {dir.path(), dir.path() / "self", dir.path() / "none", dir.path() / "a" / "b"}) {
         const assets::ResolvedRoot resolved(root);
-        for (const std::string relative : {"a/b", "a\\b", "", "a", "../a", "/a", "a/missing", "to_secret", "self/a/b"}) {
-            EXPECT_EQ(answer([&] { return resolved.contained(relative); }),
-                      answer([&] { return assets::contained(root, relative); }))
-                << root << " " << relative;
+        // One pass remembering the plain folders it met answers alike too.
+        assets::PlainFolders seen;
+        for (const std::string relative :
+             {"a/b", "a\\b", "", "a", "../a", "/a", "a/missing", "to_secret", "self/a/b", "self/a/b", "a/b"}) {
+            const std::string expected = answer([&] { return assets::contained(root, relative); });
+            EXPECT_EQ(answer([&] { return resolved.contained(relative); }), expected) << root << " " << relative;
+            EXPECT_EQ(answer([&] { return resolved.contained(relative, &seen); }), expected) << root << " " << relative;
         }
+        // Only plain folders are remembered: not a link to one, nor a file.
+        EXPECT_EQ(seen.count("self"), 0u) << root;
+        EXPECT_EQ(seen.count("a/b"), 0u) << root;
     }
 
     const assets::ResolvedRoot resolved(dir.path());
-    EXPECT_EQ(resolved.contained("a/b"), fs::canonical(dir.path() / "a" / "b"));
+    assets::PlainFolders seen;
+    EXPECT_EQ(resolved.contained("a/b", &seen), fs::canonical(dir.path() / "a" / "b"));
+    EXPECT_EQ(seen, assets::PlainFolders{"a"});
     fs::remove(dir.path() / "a" / "b");
     fs::create_symlink(outside.path() / "secret", dir.path() / "a" / "b");
     EXPECT_EQ(failure_of([&] { resolved.contained("a/b"); }), "asset symlink escapes its root");
+    // The file itself is checked every time, its folder seen or not.
+    EXPECT_EQ(failure_of([&] { resolved.contained("a/b", &seen); }), "asset symlink escapes its root");
 }
 
 }  // namespace
