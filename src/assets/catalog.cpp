@@ -74,7 +74,7 @@ Catalog Catalog::open(const std::filesystem::path& root) {
     const std::string text = core::read_bounded_text(root / "INDEX", max_index_size, "INDEX exceeds 4 MiB");
     core::require_utf8(text);
     const ResolvedRoot resolved(root);
-    PlainFolders seen;
+    ContainmentPass seen;
     return parse(root, resolved, text, [&](std::string_view path) { resolved.contained(path, &seen); });
 }
 

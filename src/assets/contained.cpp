@@ -1,5 +1,7 @@
 #include "assets/contained.hpp"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -49,6 +51,29 @@ bool plain_entry(const std::filesystem::path& path, bool last) {
                    (last && type == std::filesystem::file_type::regular));
 }
 
+// The names of the regular files (not links) in `folder`, from one reading
+// of its listing; those the file system does not give a kind for are left
+// out, as is everything when the listing cannot be read.
+std::set<std::string, std::less<>> regular_files(const std::filesystem::path& folder) {
+    std::set<std::string, std::less<>> names;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_type == DT_REG) names.emplace(entry->d_name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// Whether `name` is a regular file in `folder` (relative, at `path`) by the
+// folder's listing, read once per pass.
+bool listed_regular(ContainmentPass& seen, const std::string& folder, const std::filesystem::path& path,
+                    std::string_view name) {
+    const auto [files, added] = seen.files.try_emplace(folder);
+    if (added) files->second = regular_files(path);
+    return files->second.contains(name);
+}
+
 void require_lexically_contained(std::string_view relative) {
     if (!lexically_contained(relative)) {
         throw core::Error::format("asset path must stay inside its root: {}", relative);
@@ -81,7 +106,7 @@ std::filesystem::path contained(const std::filesystem::path& root, std::string_v
 }
 
 std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative,
-                                   PlainFolders* seen) {
+                                   ContainmentPass* seen) {
     require_lexically_contained(relative);
     std::vector<std::string_view> names = raw_components(relative);
     // Doubled separators and inner "." are harmless.
@@ -93,14 +118,18 @@ std::filesystem::path contained_in(const std::filesystem::path& canonical_root, 
         joined /= std::filesystem::path(std::string(names[i]));
         const bool last = i + 1 == names.size();
         if (!plain) continue;
-        if (last || seen == nullptr) {
+        if (seen == nullptr) {
             plain = plain_entry(joined, last);
-            continue;
+        } else if (last) {
+            // Anything the listing does not show as a regular file is looked
+            // at on its own, for the exact result or error.
+            plain = listed_regular(*seen, folder, joined.parent_path(), names[i]) || plain_entry(joined, true);
+        } else {
+            folder.append(folder.empty() ? "" : "/").append(names[i]);
+            if (seen->folders.contains(folder)) continue;
+            plain = plain_entry(joined, false);
+            if (plain) seen->folders.insert(folder);
         }
-        folder.append(folder.empty() ? "" : "/").append(names[i]);
-        if (seen->contains(folder)) continue;
-        plain = plain_entry(joined, false);
-        if (plain) seen->insert(folder);
     }
     if (plain) return joined;
     std::error_code ec;
@@ -118,7 +147,7 @@ ResolvedRoot::ResolvedRoot(const std::filesystem::path& root) {
     }
 }
 
-std::filesystem::path ResolvedRoot::contained(std::string_view relative, PlainFolders* seen) const {
+std::filesystem::path ResolvedRoot::contained(std::string_view relative, ContainmentPass* seen) const {
     require_lexically_contained(relative);
     if (failure_) throw *failure_;
     return contained_in(canonical_, relative, seen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,17 +31,23 @@ std::filesystem::path contained(const std::filesystem::path& root, std::string_v
 // does not exist" when it cannot be resolved.
 std::filesystem::path canonical_root(const std::filesystem::path& root);
 
-// The folders below a root seen to be plain folders (no links) by one pass
-// over many paths, such as checking a whole catalog at once: the files of
-// one folder then need no status of that folder each. Kept for that pass
-// only, as the file system can change later.
-using PlainFolders = std::set<std::string, std::less<>>;
+// What one pass over many paths below a root has seen, such as checking a
+// whole catalog at once: the folders found to be plain folders (no links),
+// and the plain regular files of each folder, read from its listing at once.
+// The paths of one folder then need no status call each. It stands for the
+// file system as the pass found it: it serves checks made all at once, and a
+// file is opened only after its own path is checked again without it.
+struct ContainmentPass {
+    std::set<std::string, std::less<>> folders;  // relative, joined by "/"
+    // By folder ("" for the root itself): its regular files.
+    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> files;
+};
 
 // As `contained`, under a root already made canonical by canonical_root: the
 // cheaper form for resolving many paths under one root. `seen`, when given,
-// holds the folders already found plain in this pass and takes the new ones.
+// holds what this pass has found so far and takes what it finds.
 std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative,
-                                   PlainFolders* seen = nullptr);
+                                   ContainmentPass* seen = nullptr);
 
 // A root resolved once for many paths below it. `contained(relative)` gives
 // what assets::contained(root, relative) gives, the same errors in the same
@@ -50,7 +57,7 @@ class ResolvedRoot {
 public:
     explicit ResolvedRoot(const std::filesystem::path& root);
 
-    std::filesystem::path contained(std::string_view relative, PlainFolders* seen = nullptr) const;
+    std::filesystem::path contained(std::string_view relative, ContainmentPass* seen = nullptr) const;
 
 private:
     std::filesystem::path canonical_;

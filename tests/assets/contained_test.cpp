@@ -117,7 +117,7 @@ TEST(ResolvedRoot, AnswersAsContainedDoes) {
     for (const fs::path& root : {dir.path(), dir.path() / "self", dir.path() / "none", dir.path() / "a" / "b"}) {
         const assets::ResolvedRoot resolved(root);
         // One pass remembering the plain folders it met answers alike too.
-        assets::PlainFolders seen;
+        assets::ContainmentPass seen;
         for (const std::string relative :
              {"a/b", "a\\b", "", "a", "../a", "/a", "a/missing", "to_secret", "self/a/b", "self/a/b", "a/b"}) {
             const std::string expected = answer([&] { return assets::contained(root, relative); });
@@ -125,19 +125,23 @@ TEST(ResolvedRoot, AnswersAsContainedDoes) {
             EXPECT_EQ(answer([&] { return resolved.contained(relative, &seen); }), expected) << root << " " << relative;
         }
         // Only plain folders are remembered: not a link to one, nor a file.
-        EXPECT_EQ(seen.count("self"), 0u) << root;
-        EXPECT_EQ(seen.count("a/b"), 0u) << root;
+        EXPECT_EQ(seen.folders.count("self"), 0u) << root;
+        EXPECT_EQ(seen.folders.count("a/b"), 0u) << root;
     }
 
     const assets::ResolvedRoot resolved(dir.path());
-    assets::PlainFolders seen;
+    assets::ContainmentPass seen;
     EXPECT_EQ(resolved.contained("a/b", &seen), fs::canonical(dir.path() / "a" / "b"));
-    EXPECT_EQ(seen, assets::PlainFolders{"a"});
+    using Names = std::set<std::string, std::less<>>;
+    EXPECT_EQ(seen.folders, Names{"a"});
+    EXPECT_EQ(seen.files["a"], Names{"b"});
     fs::remove(dir.path() / "a" / "b");
     fs::create_symlink(outside.path() / "secret", dir.path() / "a" / "b");
     EXPECT_EQ(failure_of([&] { resolved.contained("a/b"); }), "asset symlink escapes its root");
-    // The file itself is checked every time, its folder seen or not.
-    EXPECT_EQ(failure_of([&] { resolved.contained("a/b", &seen); }), "asset symlink escapes its root");
+    // Within one pass the listing stands for the folder as it was; a new
+    // pass sees the link.
+    assets::ContainmentPass again;
+    EXPECT_EQ(failure_of([&] { resolved.contained("a/b", &again); }), "asset symlink escapes its root");
 }
 
 }  // namespace
