@@ -252,11 +252,12 @@ void Map::sort_order() const {
         return KeyLess::less(entries_[a].first, entries_[b].first);
     };
     const std::uint32_t n = end_index();
-    // Merging pays only while most of the order is known.
+    // Merging pays only while most of the order is known; otherwise what
+    // was known is dropped and every entry sorted afresh.
     if (sorted_ < n / 2) sorted_ = 0;
+    order_.resize(sorted_);
     if (stored_in_order_) {
         // The known order is the storage order: it is written out to merge into.
-        order_.resize(sorted_);
         std::iota(order_.begin(), order_.end(), std::uint32_t{0});
         stored_in_order_ = false;
     }

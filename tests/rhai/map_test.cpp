@@ -114,6 +114,23 @@ TEST(ScriptMap, KeysAddedInOrderAndOutOfOrderWalkAlike) {
     expect_same(descending, model);
 }
 
+// A map walked while its keys came out of order, then grown to more than
+// twice its size out of order, is sorted afresh rather than merged: what
+// was known before must not linger in the order.
+TEST(ScriptMap, OrderWorkedOutAfreshAfterGrowingFromAWalk) {
+    Map map;
+    Model model;
+    const auto add = [&](int i) {
+        const std::string key = "key" + std::to_string((i * 37) % 101);
+        map.insert_or_assign(key, Value::integer(i));
+        model.insert_or_assign(key, i);
+    };
+    for (int i = 0; i < 10; ++i) add(i);
+    expect_same(map, model);
+    for (int i = 10; i < 60; ++i) add(i);
+    expect_same(map, model);
+}
+
 // Many keys differing in a few of their first eight bytes (names with
 // numbers) are sorted in a narrower form than keys differing anywhere; keys
 // alike in all eight and differing later or in length alone need the whole
