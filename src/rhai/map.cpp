@@ -82,49 +82,40 @@ Value& Map::at(std::string_view key) {
     return entries_[i].second;
 }
 
-std::pair<Map::iterator, bool> Map::assign(std::uint32_t at, Value& value) {
-    entries_[at].second = std::move(value);
-    return {iterator(this, at), false};
+template <typename MakeKey>
+std::pair<Map::iterator, bool> Map::put(std::string_view key, std::uint32_t hash, const void* text, MakeKey make_key,
+                                       Value& value, bool overwrite) {
+    std::size_t vacant = kNoSlot;
+    const std::uint32_t at = lookup(key, hash, text, &vacant);
+    if (at != end_index()) {
+        if (overwrite) entries_[at].second = std::move(value);
+        return {iterator(this, at), false};
+    }
+    add(make_key(), std::move(value), vacant);
+    return {iterator(this, end_index() - 1), true};
 }
 
 std::pair<Map::iterator, bool> Map::insert_or_assign(std::string_view key, Value value) {
     const std::uint32_t hash = key_hash(key);
-    std::size_t vacant = kNoSlot;
-    const std::uint32_t at = lookup(key, hash, nullptr, &vacant);
-    if (at != end_index()) return assign(at, value);
-    add(MapKey(key, hash), std::move(value), vacant);
-    return {iterator(this, end_index() - 1), true};
+    return put(key, hash, nullptr, [&] { return MapKey(key, hash); }, value, true);
 }
 
 std::pair<Map::iterator, bool> Map::insert_or_assign(const Value& key, Value value) {
     const std::uint32_t hash = key_hash(key.as_string());
-    std::size_t vacant = kNoSlot;
-    const std::uint32_t at = lookup(key, hash, &vacant);
-    if (at != end_index()) return assign(at, value);
-    add(MapKey(key, hash), std::move(value), vacant);
-    return {iterator(this, end_index() - 1), true};
+    return put(key.as_string(), hash, key.heap_identity(), [&] { return MapKey(key, hash); }, value, true);
 }
 
 std::pair<Map::iterator, bool> Map::insert_or_assign(const MapKey& key, Value value) {
-    const std::uint32_t at = lookup(key, key.hash(), nullptr);
-    if (at != end_index()) return assign(at, value);
-    add(key, std::move(value));
-    return {iterator(this, end_index() - 1), true};
+    return put(key, key.hash(), nullptr, [&] { return key; }, value, true);
 }
 
 std::pair<Map::iterator, bool> Map::try_emplace(std::string_view key, Value value) {
     const std::uint32_t hash = key_hash(key);
-    const std::uint32_t at = lookup(key, hash, nullptr);
-    if (at != end_index()) return {iterator(this, at), false};
-    add(MapKey(key, hash), std::move(value));
-    return {iterator(this, end_index() - 1), true};
+    return put(key, hash, nullptr, [&] { return MapKey(key, hash); }, value, false);
 }
 
 std::pair<Map::iterator, bool> Map::try_emplace(const MapKey& key, Value value) {
-    const std::uint32_t at = lookup(key, key.hash(), nullptr);
-    if (at != end_index()) return {iterator(this, at), false};
-    add(key, std::move(value));
-    return {iterator(this, end_index() - 1), true};
+    return put(key, key.hash(), nullptr, [&] { return key; }, value, false);
 }
 
 Value& Map::add(MapKey key, Value value, std::size_t vacant) {

@@ -48,8 +48,6 @@ public:
     operator const std::string&() const { return str(); }
     operator std::string_view() const { return str(); }
     std::size_t size() const { return str().size(); }
-    bool empty() const { return str().empty(); }
-    const char* data() const { return str().data(); }
     std::uint32_t hash() const { return hash_; }
     // The key as a script string, sharing its text.
     Value value() const;
@@ -57,9 +55,6 @@ public:
     bool same_text_as(const void* text) const { return text == text_; }
 
     friend bool operator==(const MapKey& a, std::string_view b) { return std::string_view(a) == b; }
-    friend bool operator==(const MapKey& a, const MapKey& b) {
-        return a.text_ == b.text_ || (a.hash_ == b.hash_ && std::string_view(a) == std::string_view(b));
-    }
 
 private:
     HeapObject* text_;  // a string object; null only when moved from
@@ -212,9 +207,9 @@ private:
     Value* value_at(std::uint32_t at) { return at == end_index() ? nullptr : &entries_[at].second; }
     const Value* value_at(std::uint32_t at) const { return at == end_index() ? nullptr : &entries_[at].second; }
     std::uint32_t lookup(std::string_view key) const { return lookup(key, key_hash(key), nullptr); }
-    std::uint32_t lookup(const Value& key) const { return lookup(key, key_hash(key.as_string())); }
-    std::uint32_t lookup(const Value& key, std::uint32_t hash, std::size_t* vacant = nullptr) const {
-        return lookup(key.as_string(), hash, key.heap_identity(), vacant);
+    std::uint32_t lookup(const Value& key) const {
+        const std::string& text = key.as_string();
+        return lookup(text, key_hash(text), key.heap_identity());
     }
     // `text`: the key's string object, when it has one; an entry sharing it
     // needs no comparison. A missing key leaves in `vacant` (when given) the
@@ -222,7 +217,11 @@ private:
     std::uint32_t lookup(std::string_view key, std::uint32_t hash, const void* text,
                          std::size_t* vacant = nullptr) const;
     Value& add(MapKey key, Value value, std::size_t vacant = kNoSlot);
-    std::pair<iterator, bool> assign(std::uint32_t at, Value& value);
+    // Adds the key, made by `make_key` only when it is missing, with `value`;
+    // a present key keeps its value unless `overwrite`.
+    template <typename MakeKey>
+    std::pair<iterator, bool> put(std::string_view key, std::uint32_t hash, const void* text, MakeKey make_key,
+                                  Value& value, bool overwrite);
     std::uint32_t first_in_order() const;
     std::uint32_t next_in_order(std::uint32_t at) const;
     void sort_order() const;
@@ -310,12 +309,12 @@ inline bool keys_equal(std::string_view a, std::string_view b) {
 }
 
 inline std::uint32_t Map::lookup(std::string_view key, std::uint32_t hash, const void* text, std::size_t* vacant) const {
-    const auto found = [&](const MapKey& k) { return k.hash() == hash && (k.same_text_as(text) || keys_equal(k, key)); };
+    const auto same = [&](const MapKey& k) { return k.same_text_as(text) || keys_equal(k, key); };
     if (index_.empty()) {
         // Small maps are searched in turn, by the hashes first.
         const auto n = static_cast<std::uint32_t>(entries_.size());
         for (std::uint32_t i = 0; i < n; ++i) {
-            if (found(entries_[i].first)) return i;
+            if (entries_[i].first.hash() == hash && same(entries_[i].first)) return i;
         }
         return n;
     }
@@ -326,7 +325,7 @@ inline std::uint32_t Map::lookup(std::string_view key, std::uint32_t hash, const
             if (vacant != nullptr) *vacant = i;
             return end_index();
         }
-        if (slot.hash == hash && found(entries_[slot.entry].first)) return slot.entry;
+        if (slot.hash == hash && same(entries_[slot.entry].first)) return slot.entry;
     }
 }
 

@@ -84,14 +84,6 @@ void count_in(SizeMemo& memo, const Value& item) {
 
 }  // namespace
 
-void Value::assign_string(std::string_view s) {
-    if (type_ == Type::String && p_->refs == 1) {
-        static_cast<StringObject*>(p_)->value.assign(s);
-    } else {
-        *this = Value::string(s);
-    }
-}
-
 void Value::push_element(Value item) {
     make_unique();
     auto* object = static_cast<ArrayObject*>(p_);
@@ -149,7 +141,6 @@ FnPtr& Value::fn_ptr_mut() {
     object->memo.valid = false;
     return object->value;
 }
-
 
 // Values can nest thousands deep (each level costs only one element of the
 // size limits), so containers are torn down with an explicit work list rather

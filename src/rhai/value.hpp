@@ -134,9 +134,6 @@ public:
     ~Value() { release(); }
 
     static Value unit() { return Value(); }
-    // Makes this value the string `s`, writing over its own text when it is
-    // a string held nowhere else.
-    void assign_string(std::string_view s);
     // Takes `other`'s value, leaving it unit; this value must be unit (a
     // fresh frame slot), so there is nothing to let go of first.
     void take(Value& other) noexcept {
