@@ -2,6 +2,7 @@
 // details and whether the purchase or sale would pass.
 #include <fmt/format.h>
 
+#include "desktop/flight/drawing.hpp"
 #include "desktop/menu_draw/menu_draw.hpp"
 
 namespace desktop {
@@ -65,7 +66,7 @@ void Host::equipment_box(render::Canvas& canvas) {
     if (item == registry.items.end() || !item->second.art) {
         font.text(canvas, box_x, 77, "NO IMAGE", colour_hint);
     } else {
-        fitted_picture(*this, canvas, *item->second.art, owner(registry, id));
+        fitted_picture(*this, canvas, *item->second.art, flight::owner_of(registry, id));
     }
 
     fitted(font, canvas, 216, 64, info.class_label, 82, colour_bright);

@@ -104,9 +104,6 @@ std::string difficulty_caption(std::uint32_t difficulty);
 // such mission.
 std::string next_mission_name(const Host& host);
 
-// The namespace that supplied a definition ("base" when none is recorded).
-std::string_view owner(const content::Registry& registry, const content::ContentId& id);
-
 // Text fitted to `width` pixels of the font and drawn at (x, y).
 void fitted(const render::BitmapFont& font, render::Canvas& canvas, std::int32_t x, std::int32_t y,
             std::string_view text, std::int64_t width, std::uint16_t colour);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop/flight/drawing.hpp"
 #include "desktop/menu_draw/menu_draw.hpp"
 
 namespace desktop {
@@ -20,7 +21,7 @@ void Host::mission_panel(render::Canvas& canvas) {
     menu_panel(canvas, 152, 43, 150, 126);
     wrapped(font, canvas, 160, 48, mission->second.name, 132, 2, 9, colour_bright);
     canvas.rect(159, 65, 134, 72, menu_art::code_slate);
-    briefing_image(canvas, mission->second, owner(registry, id));
+    briefing_image(canvas, mission->second, flight::owner_of(registry, id));
 
     const bool completed = std::find(pilot.completed.begin(), pilot.completed.end(), id) != pilot.completed.end();
     font.text(canvas, 160, 140,

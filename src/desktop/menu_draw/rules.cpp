@@ -13,8 +13,6 @@ namespace desktop::menu_draw {
 
 namespace {
 
-constexpr std::string_view game_namespace = "base";
-
 // Status lines that begin with these report success. Compared exactly, case
 // and trailing spaces included.
 constexpr std::array<std::string_view, 23> good_news = {
@@ -76,11 +74,6 @@ std::string next_mission_name(const Host& host) {
     const auto& missions = host.active_mods.registry.missions;
     const auto found = missions.find(host.pilot.mission);
     return found == missions.end() ? std::string(host.pilot.mission.str()) : found->second.name;
-}
-
-std::string_view owner(const content::Registry& registry, const content::ContentId& id) {
-    const auto found = registry.owners.find(id);
-    return found == registry.owners.end() ? game_namespace : std::string_view(found->second);
 }
 
 void fitted(const render::BitmapFont& font, render::Canvas& canvas, std::int32_t x, std::int32_t y,
