@@ -78,10 +78,16 @@ Catalog Catalog::open(const std::filesystem::path& root) {
     return parse(root, resolved, text, [&](std::string_view path) { resolved.contained(path, &seen); });
 }
 
-std::uint32_t Catalog::id(std::string_view name) const {
+std::optional<std::uint32_t> Catalog::find(std::string_view name) const {
     const auto found = names_.find(core::ascii_upper(name));
-    if (found == names_.end()) throw core::Error::format("missing asset {}", name);
+    if (found == names_.end()) return std::nullopt;
     return found->second;
+}
+
+std::uint32_t Catalog::id(std::string_view name) const {
+    const std::optional<std::uint32_t> found = find(name);
+    if (!found) throw core::Error::format("missing asset {}", name);
+    return *found;
 }
 
 std::vector<std::uint8_t> Catalog::read(std::uint32_t id) const {

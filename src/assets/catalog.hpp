@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,10 @@ public:
     // Upper-cased file names to the id of the first entry carrying them.
     const std::map<std::string, std::uint32_t>& names() const { return names_; }
 
-    // The id of the first entry whose file name matches, ignoring ASCII case.
+    // The id of the first entry whose file name matches, ignoring ASCII case;
+    // none when no entry does.
+    std::optional<std::uint32_t> find(std::string_view name) const;
+    // The same, failing with "missing asset {name}" when no entry matches.
     std::uint32_t id(std::string_view name) const;
     // The whole file of an entry, freshly read and checked against its size.
     std::vector<std::uint8_t> read(std::uint32_t id) const;

@@ -19,7 +19,6 @@
 #include "assets/level.hpp"
 #include "content/registry.hpp"
 #include "core/error.hpp"
-#include "core/text.hpp"
 #include "legacy_tables/legacy_tables.hpp"
 
 namespace content {
@@ -71,13 +70,6 @@ constexpr std::array<std::uint32_t, sector_count * waves_per_sector> wave_scores
 };
 
 ContentId id_of(std::string text) { return ContentId(std::move(text)); }
-
-// The id of the entry with this file name, or none when the catalog lacks it.
-std::optional<std::uint32_t> find(const assets::Catalog& catalog, std::string_view name) {
-    const auto found = catalog.names().find(core::ascii_upper(name));
-    if (found == catalog.names().end()) return std::nullopt;
-    return found->second;
-}
 
 // The table ids all begin with the namespace; the weapon takes the rest.
 ContentId projectile_id(std::string_view table_id) {
@@ -187,7 +179,7 @@ std::optional<ContentId> drop_of(const ContentPack& pack, std::int32_t object) {
 
 std::optional<EnemyDef> enemy_from(const assets::Catalog& catalog, const ContentPack& pack,
                                    const assets::LegacyEnemy& record, ContentId id) {
-    const std::optional<std::uint32_t> asset = find(catalog, record.name);
+    const std::optional<std::uint32_t> asset = catalog.find(record.name);
     if (!asset) return std::nullopt;
     std::optional<assets::Sprite> picture;
     try {
@@ -223,7 +215,7 @@ std::optional<EnemyDef> enemy_from(const assets::Catalog& catalog, const Content
 
 void add_enemies(const assets::Catalog& catalog, ContentPack& pack) {
     for (std::size_t n = 1; n <= names::enemy_library_count; ++n) {
-        const std::optional<std::uint32_t> library = find(catalog, names::enemy_library(n));
+        const std::optional<std::uint32_t> library = catalog.find(names::enemy_library(n));
         if (!library) continue;
         std::vector<std::uint8_t> bytes;
         try {
@@ -351,7 +343,7 @@ void add_missions(const assets::Catalog& catalog, ContentPack& pack) {
     for (std::size_t s = 1; s <= sector_count; ++s) {
         std::vector<ContentId> sector_missions;
         for (std::size_t w = 1; w <= waves_per_sector; ++w) {
-            const std::optional<std::uint32_t> file = find(catalog, names::level_file(s, w));
+            const std::optional<std::uint32_t> file = catalog.find(names::level_file(s, w));
             if (!file) continue;
             const assets::LegacyMap level = assets::LegacyMap::decode(catalog.read(*file));
             MissionDef mission;
@@ -366,7 +358,7 @@ void add_missions(const assets::Catalog& catalog, ContentPack& pack) {
             // Set whether or not the next level exists: validation refuses a
             // gap in a sector's waves.
             if (w < waves_per_sector) mission.next = id_of(fmt::format("base:sector_{}_wave_{}", s, w + 1));
-            mission.music = find(catalog, names::flight_score(wave_scores[waves_per_sector * (s - 1) + (w - 1)]));
+            mission.music = catalog.find(names::flight_score(wave_scores[waves_per_sector * (s - 1) + (w - 1)]));
             mission.legacy_map = *file;
             sector_missions.push_back(mission.id);
             pack.missions.push_back(std::move(mission));

@@ -1,7 +1,6 @@
 // The framed panel every menu screen sits on, and the pilot ID pictures.
 #include <algorithm>
 
-#include "core/text.hpp"
 #include "desktop/menu_draw/menu_draw.hpp"
 #include "render/scale.hpp"
 
@@ -24,9 +23,9 @@ void Host::menu_portrait(render::Canvas& canvas, std::uint32_t picture, std::int
     const std::string_view name =
         assets::names::pilot_pictures[std::min<std::size_t>(picture, assets::names::pilot_picture_count - 1)];
     // Game data without the picture leaves its place empty.
-    const auto entry = catalog.names().find(core::ascii_upper(name));
-    if (entry == catalog.names().end()) return;
-    const std::uint32_t id = entry->second;
+    const std::optional<std::uint32_t> entry = catalog.find(name);
+    if (!entry) return;
+    const std::uint32_t id = *entry;
     const assets::Sprite decoded = raw(id);
     const std::size_t scale = canvas.scale();
     const auto s = static_cast<std::int64_t>(scale);
