@@ -29,15 +29,8 @@ void fitted_picture(Host& host, render::Canvas& canvas, const content::Art& artw
     host.art(full, artwork, owner, 0, 0, 0);
 
     const Fit fit = picture_fit(w, h);
-    const std::uint64_t out_w = std::uint64_t(fit.width) * s;
-    const std::uint64_t out_h = std::uint64_t(fit.height) * s;
-    assets::Sprite picture = assets::Sprite::blank(out_w, out_h);
-    for (std::uint64_t y = 0; y < out_h; ++y) {
-        const std::uint64_t from_y = y * h * s / out_h;
-        for (std::uint64_t x = 0; x < out_w; ++x) {
-            picture.pixels[y * out_w + x] = full.at(x * w * s / out_w, from_y);
-        }
-    }
+    const assets::Sprite picture = flight::resample(picture_of(full), static_cast<std::size_t>(fit.width) * s,
+                                                    static_cast<std::size_t>(fit.height) * s);
     const auto scale = static_cast<std::int64_t>(s);
     canvas.blit(picture, ((item_box_width - fit.width) / 2 + box_x) * scale,
                 ((item_box_height - fit.height) / 2 + picture_y) * scale);

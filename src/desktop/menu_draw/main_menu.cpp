@@ -39,9 +39,8 @@ void title(const Host& host, render::Canvas& canvas) {
     constexpr std::size_t right_margin = 6;
     render::Canvas word(font.text_width(title_word) + right_margin, font.height, 2 * canvas.scale(), render::nothing);
     font.text(word, 0, 0, title_word, menu_art::code_pale);
-    assets::Sprite picture{word.width(), word.height(), {word.pixels().begin(), word.pixels().end()}};
     const auto s = static_cast<std::int64_t>(canvas.scale());
-    canvas.blit(picture, 258 * s, 22 * s);
+    canvas.blit(picture_of(word), 258 * s, 22 * s);
 }
 
 }  // namespace

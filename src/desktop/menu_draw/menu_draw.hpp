@@ -80,6 +80,9 @@ struct Fit {
 };
 Fit picture_fit(std::uint32_t width, std::uint32_t height);
 
+// A canvas's device pixels as a picture, to be copied onto another canvas.
+assets::Sprite picture_of(const render::Canvas& canvas);
+
 // The key of a mission's briefing picture: the owner, the art's JSON, the HD
 // setting and the scale; catalog pictures carry the "indexed:" prefix.
 std::string briefing_key(bool catalog_picture, std::string_view owner, const content::Art& art, bool hd,

@@ -60,6 +60,10 @@ Fit picture_fit(std::uint32_t width, std::uint32_t height) {
     return Fit{std::max(render::round_i32(w * factor), 1), std::max(render::round_i32(h * factor), 1)};
 }
 
+assets::Sprite picture_of(const render::Canvas& canvas) {
+    return assets::Sprite{canvas.width(), canvas.height(), {canvas.pixels().begin(), canvas.pixels().end()}};
+}
+
 std::string briefing_key(bool catalog_picture, std::string_view owner, const content::Art& art, bool hd,
                          std::size_t scale) {
     return fmt::format("{}{}:{}:{}:{}", catalog_picture ? "indexed:" : "", owner, art.to_json(), hd, scale);
