@@ -101,6 +101,11 @@ TEST(MenuDrawRules, BriefingKeys) {
     EXPECT_EQ(strip.to_json().front(), '{');
 }
 
+TEST(MenuDrawRules, DifficultyCaptions) {
+    const std::vector<std::string> captions = {"TRAINING", "ROOKIE", "VETERAN", "ELITE", "4"};
+    for (std::uint32_t d = 0; d < captions.size(); ++d) EXPECT_EQ(draw::difficulty_caption(d), captions[d]) << d;
+}
+
 // ---- Pixels ------------------------------------------------------------------------
 
 // The value at logical (x, y) of a canvas.

@@ -99,8 +99,8 @@ inline constexpr std::uint32_t preview_max_cell = 32;
 
 // ---- Texts ------------------------------------------------------------------------
 
-// "TRAINING", "ROOKIE", "VETERAN", "ELITE" for the settings' difficulty 0..3;
-// the number itself for anything else.
+// The difficulty's name in capitals: "TRAINING", "ROOKIE", "VETERAN", "ELITE"
+// for the settings' difficulty 0..3; the number itself for anything else.
 std::string difficulty_caption(std::uint32_t difficulty);
 
 // The name of the pilot's next mission, or its id when the registry has no

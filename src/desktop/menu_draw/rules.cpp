@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 
 #include "core/case_map.hpp"
+#include "core/text.hpp"
 #include "desktop/menu_draw/menu_draw.hpp"
+#include "desktop/menus/verbs.hpp"
 #include "render/rounding.hpp"
 
 namespace desktop::menu_draw {
@@ -23,8 +25,6 @@ constexpr std::array<std::string_view, 23> good_news = {
     "Default bindings", "Binding change cancelled", "Mod selection unchanged", "Pilot load cancelled",
     "Mission complete", "Review differences", "Changes pending",
 };
-
-constexpr std::array<std::string_view, 4> difficulty_captions = {"TRAINING", "ROOKIE", "VETERAN", "ELITE"};
 
 }  // namespace
 
@@ -69,10 +69,7 @@ std::string briefing_key(bool catalog_picture, std::string_view owner, const con
     return fmt::format("{}{}:{}:{}:{}", catalog_picture ? "indexed:" : "", owner, art.to_json(), hd, scale);
 }
 
-std::string difficulty_caption(std::uint32_t difficulty) {
-    return difficulty < difficulty_captions.size() ? std::string(difficulty_captions[difficulty])
-                                                   : std::to_string(difficulty);
-}
+std::string difficulty_caption(std::uint32_t difficulty) { return core::ascii_upper(difficulty_name(difficulty)); }
 
 std::string next_mission_name(const Host& host) {
     const auto& missions = host.active_mods.registry.missions;
