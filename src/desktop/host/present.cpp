@@ -53,8 +53,9 @@ render::Canvas Host::draw() {
 
 std::vector<std::uint8_t> Host::present_rgba(const render::Canvas& canvas) {
     if (!world && !cinematic) return menu_art.compose(canvas, palette, config.scanlines);
-    if (cinematic) return canvas.rgba(cinematic->palette(palette), config.scanlines);
-    return canvas.rgba(flight_palette(palette, world->tick, world->palette_blue), config.scanlines);
+    std::vector<std::uint8_t> rgba(4 * canvas.width() * canvas.height());
+    present_into(canvas, rgba.data(), 4 * canvas.width());
+    return rgba;
 }
 
 void Host::present_into(const render::Canvas& canvas, std::uint8_t* out, std::size_t pitch) {
