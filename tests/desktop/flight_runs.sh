@@ -5,7 +5,7 @@
 #   scale1  FRAMES / 2 and FRAMES (600) frames at scale 1: the terrain has
 #           moved between them
 #   scale4  FRAMES (600) frames at scale 4, writing the capture WAV
-#   hd      FRAMES (200) frames at scale 4 with HD art off and on: the pack
+#   hd      FRAMES (600) frames at scale 4 with HD art off and on: the pack
 #           replaces a tile and the ship, so the pictures differ
 # The capture holds what the audio device pulled while the frames ran, which
 # depends on the machine's speed: only its line and its file are checked.
@@ -60,7 +60,7 @@ scale4)
 hd)
   profile s4 4 false
   profile hd4 4 true
-  frames=${frames:-200}
+  frames=${frames:-600}
   fly s4 "$frames"
   fly hd4 "$frames"
   ! cmp -s "$shots/flight-s4-$frames.png" "$shots/flight-hd4-$frames.png" || fail "HD art changed nothing"
