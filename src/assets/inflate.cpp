@@ -243,10 +243,13 @@ public:
     }
 
     // Room for the next symbol: a full window's piece is handed on; false
-    // when `take` stops or the caller's buffer is full.
-    bool make_room() {
+    // when `take` stops or the caller's buffer is full. A stream that has run
+    // past its end (and so is refused at its end anyway) is refused here:
+    // the zero bits read there may decode to output without end, which would
+    // otherwise be handed on for as long as `take` accepts it.
+    bool make_room(const Bits& bits) {
         if (at_ < end_) return true;
-        return window_ && flush();
+        return window_ && bits.bytes_left() >= 0 && flush();
     }
 
     // Hands on what was written since the last flush.
@@ -302,7 +305,7 @@ public:
     // Copies stored bytes, handing on full pieces between.
     bool stored(Bits& bits, std::size_t length) {
         while (length > 0) {
-            if (!make_room()) return false;
+            if (!make_room(bits)) return false;
             const std::size_t n = std::min(length, end_ - at_);
             if (!bits.take_bytes(buffer_ + at_, n)) return false;
             at_ += n;
@@ -356,7 +359,7 @@ private:
 // The symbols of one Huffman block up to its end.
 bool codes(Bits& bits, Output& out, const Code& literals, const Code& distances) {
     for (;;) {
-        if (!out.make_room()) return false;
+        if (!out.make_room(bits)) return false;
         bits.refill();
         const std::uint32_t symbol = literals.decode(bits);
         if (symbol < 256) {

@@ -320,6 +320,26 @@ TEST(InflateProven, RefusesWhatZlibRefuses) {
     EXPECT_EQ(ours(lone_distance), std::nullopt);
 }
 
+// A block cut short before its end: past the stream's end its code reads
+// zero bits as 'a' without end. The decoder stops within a piece of the end
+// rather than handing the taker output for as long as it accepts.
+TEST(InflateProven, StopsSoonAfterAStreamRunsPastItsEnd) {
+    std::vector<std::uint32_t> lengths(259, 0);
+    lengths['a'] = 1;
+    lengths[256] = 1;
+    lengths[257] = 1;  // two distance codes
+    lengths[258] = 1;
+    Bytes stream = dynamic_block(257, 2, lengths).code(0, 1).zlib({'a'});
+    stream.resize(stream.size() - 4);  // no end of block, no checksum
+    EXPECT_EQ(zlib_inflate(stream), std::nullopt);
+    std::size_t taken = 0;
+    EXPECT_FALSE(assets::inflate_proven(stream, [&](std::span<const std::uint8_t> piece) {
+        taken += piece.size();
+        return taken < (std::size_t{64} << 20);
+    }));
+    EXPECT_LE(taken, 262144u + 258u);
+}
+
 // One stream whose blocks change type: stored, fixed and dynamic blocks,
 // the empty stored blocks of flushes, and matches that reach back across
 // the boundaries between them.
