@@ -27,7 +27,8 @@ inline constexpr std::size_t inflate_room = 258 + 32;
 // `stream`.
 //
 // It refuses more than zlib: code length sets that do not fill their code
-// space (zlib lets a lone distance code pass), which no zlib encoder writes.
+// space (zlib lets a single one-bit code pass, and a distance code with no
+// codes at all), which no zlib encoder writes.
 // False says only that this decoder did not prove the stream; whoever needs
 // the reason asks zlib.
 bool inflate_proven(std::span<const std::uint8_t> stream,
