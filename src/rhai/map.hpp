@@ -55,6 +55,11 @@ public:
     bool same_text_as(const void* text) const { return text == text_; }
 
     friend bool operator==(const MapKey& a, std::string_view b) { return std::string_view(a) == b; }
+    // Keys of two maps compared in step (map equality): shared text or
+    // different hashes answer without reading the text.
+    friend bool operator==(const MapKey& a, const MapKey& b) {
+        return a.text_ == b.text_ || (a.hash_ == b.hash_ && std::string_view(a) == std::string_view(b));
+    }
 
 private:
     HeapObject* text_;  // a string object; null only when moved from
