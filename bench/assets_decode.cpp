@@ -7,17 +7,17 @@
 #include "assets/palette.hpp"
 #include "assets/png.hpp"
 #include "assets/sprite.hpp"
-#include "support/game_data.hpp"
-#include "support/writers.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
-using test_support::Bytes;
+using synthetic::Bytes;
 
 void RawPicture320x200(benchmark::State& state) {
     Bytes indices(320 * 200);
     for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(i);
-    const auto bytes = test_support::raw_picture(320, 200, indices);
+    const auto bytes = synthetic::raw_picture(320, 200, indices);
     for (auto _ : state) benchmark::DoNotOptimize(assets::Sprite::decode(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
@@ -25,11 +25,11 @@ BENCHMARK(RawPicture320x200);
 
 void SpanPicture320x200(benchmark::State& state) {
     // Four spans of 40 pixels per row.
-    std::vector<test_support::PictureSpan> spans;
+    std::vector<synthetic::PictureSpan> spans;
     for (std::int32_t y = 0; y < 200; ++y) {
-        for (std::int32_t x = 0; x < 320; x += 80) spans.push_back(test_support::span_at(x, y, Bytes(40, 7)));
+        for (std::int32_t x = 0; x < 320; x += 80) spans.push_back(synthetic::span_at(x, y, Bytes(40, 7)));
     }
-    const auto bytes = test_support::span_picture(320, 200, spans);
+    const auto bytes = synthetic::span_picture(320, 200, spans);
     for (auto _ : state) benchmark::DoNotOptimize(assets::Sprite::decode(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
@@ -56,8 +56,8 @@ BENCHMARK(PngMapping256)->Arg(16)->Arg(4096)->Arg(65536);
 // The worst picture for palette mapping: 2048 x 2048 pixels of distinct
 // colours (red and green from the low bits of x and y, blue from their high
 // bits), as an RGB PNG of a few dozen kilobytes.
-test_support::PngImage distinct_colours_2048() {
-    test_support::PngImage png;
+synthetic::PngImage distinct_colours_2048() {
+    synthetic::PngImage png;
     png.width = 2048;
     png.height = 2048;
     png.color_type = 2;
@@ -73,7 +73,7 @@ test_support::PngImage distinct_colours_2048() {
 }
 
 // The game palette of the synthetic game data.
-assets::Palette game_palette() { return assets::decode_palette(test_support::GamePalette().bytes()); }
+assets::Palette game_palette() { return assets::decode_palette(synthetic::GamePalette().bytes()); }
 
 void PngMappingDistinct2048(benchmark::State& state) {
     const auto image = assets::decode_png(distinct_colours_2048().bytes());
@@ -85,10 +85,10 @@ BENCHMARK(PngMappingDistinct2048)->Unit(benchmark::kMillisecond);
 
 // The same picture from its file: decoding and mapping.
 void PngFileDistinct2048(benchmark::State& state) {
-    const test_support::TempDir dir;
+    const synthetic::TempDir dir;
     const auto path = dir.path() / "distinct.png";
     const auto bytes = distinct_colours_2048().bytes();
-    test_support::write_file(path, bytes);
+    synthetic::write_file(path, bytes);
     const auto palette = game_palette();
     for (auto _ : state) benchmark::DoNotOptimize(assets::Sprite::png(path, palette));
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
@@ -96,13 +96,13 @@ void PngFileDistinct2048(benchmark::State& state) {
 BENCHMARK(PngFileDistinct2048)->Unit(benchmark::kMillisecond);
 
 void PngDecode256(benchmark::State& state) {
-    const auto png = test_support::solid_png(256, 256, {10, 20, 30, 255});
+    const auto png = synthetic::solid_png(256, 256, {10, 20, 30, 255});
     for (auto _ : state) benchmark::DoNotOptimize(assets::decode_png(png));
 }
 BENCHMARK(PngDecode256);
 
 void LevelFile(benchmark::State& state) {
-    test_support::LevelFile level;
+    synthetic::LevelFile level;
     level.spawns.resize(200);
     const auto bytes = level.bytes();
     for (auto _ : state) benchmark::DoNotOptimize(assets::LegacyMap::decode(bytes));
@@ -110,14 +110,14 @@ void LevelFile(benchmark::State& state) {
 BENCHMARK(LevelFile);
 
 void EnemyLibrary64(benchmark::State& state) {
-    const auto bytes = test_support::enemy_library(std::vector<test_support::EnemyRecord>(64));
+    const auto bytes = synthetic::enemy_library(std::vector<synthetic::EnemyRecord>(64));
     for (auto _ : state) benchmark::DoNotOptimize(assets::LegacyEnemy::library(bytes));
 }
 BENCHMARK(EnemyLibrary64);
 
 // Opening resolves every listed path once.
 void CatalogOpen1000(benchmark::State& state) {
-    test_support::GameData data;
+    synthetic::GameData data;
     for (std::uint32_t id = 0; id < 1000; ++id) {
         data.add(id, "dir" + std::to_string(id % 10) + "/f" + std::to_string(id) + ".bin", Bytes{1});
     }

@@ -5,19 +5,19 @@
 
 #include "assets/catalog.hpp"
 #include "content/registry.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data_set.hpp"
 
 namespace {
 
 void BM_BuildBaseRegistry(benchmark::State& state) {
-    const auto data = test_support::GameDataSet::complete().write();
+    const auto data = synthetic::GameDataSet::complete().write();
     const assets::Catalog catalog = data.open();
     for (auto _ : state) benchmark::DoNotOptimize(content::Registry::base(catalog));
 }
 BENCHMARK(BM_BuildBaseRegistry)->Unit(benchmark::kMillisecond);
 
 void BM_MergeSmallPackOverBase(benchmark::State& state) {
-    const auto data = test_support::GameDataSet::complete().write();
+    const auto data = synthetic::GameDataSet::complete().write();
     const content::Registry base = content::Registry::base(data.open());
     content::WeaponDef weapon = base.weapons.at(content::ContentId("base:enemy_bullet"));
     for (auto _ : state) {
@@ -32,7 +32,7 @@ void BM_MergeSmallPackOverBase(benchmark::State& state) {
 BENCHMARK(BM_MergeSmallPackOverBase)->Unit(benchmark::kMillisecond);
 
 void BM_ValidateBaseRegistry(benchmark::State& state) {
-    const auto data = test_support::GameDataSet::complete().write();
+    const auto data = synthetic::GameDataSet::complete().write();
     const content::Registry base = content::Registry::base(data.open());
     for (auto _ : state) base.validate();
 }

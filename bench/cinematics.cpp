@@ -8,9 +8,9 @@
 
 #include "assets/palette.hpp"
 #include "cinematics/cinematic.hpp"
-#include "support/agx.hpp"
-#include "support/movie_data.hpp"
-#include "support/pictures.hpp"
+#include "synthetic/agx.hpp"
+#include "synthetic/movie_data.hpp"
+#include "synthetic/pictures.hpp"
 
 namespace {
 
@@ -18,8 +18,8 @@ namespace {
 constexpr std::uint64_t one_tick = 14285715;
 
 // The landing painting a new frame on every tick, for ever.
-cinematics::Cinematic endless_landing(const test_support::MovieData& data) {
-    const test_support::GameData game = data.write();
+cinematics::Cinematic endless_landing(const synthetic::MovieData& data) {
+    const synthetic::GameData game = data.write();
     std::vector<cinematics::ClipSpec> rows = cinematics::movie_clips(cinematics::CinematicKind::Landing);
     rows[0].ticks_per_frame = 0;
     rows[0].repeats = std::numeric_limits<std::uint32_t>::max();
@@ -27,13 +27,13 @@ cinematics::Cinematic endless_landing(const test_support::MovieData& data) {
 }
 
 void tick_with_frame(benchmark::State& state) {
-    test_support::MovieData data;
+    synthetic::MovieData data;
     if (state.range(0) != 0) {
         // Every frame repaints the whole screen.
         const std::string name(assets::names::clip_landing);
         for (std::uint32_t n = 0; n < 33; ++n) {
-            const test_support::AgxFrame frame(n == 0 ? std::optional<std::uint8_t>(0) : std::nullopt,
-                                               {{0, test_support::Bytes(64000, static_cast<std::uint8_t>(n))}});
+            const synthetic::AgxFrame frame(n == 0 ? std::optional<std::uint8_t>(0) : std::nullopt,
+                                               {{0, synthetic::Bytes(64000, static_cast<std::uint8_t>(n))}});
             data.frames[{name, n}] = frame.bytes();
         }
     }
@@ -47,9 +47,9 @@ void tick_with_frame(benchmark::State& state) {
 BENCHMARK(tick_with_frame)->ArgName("whole_screen")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void faded_palette(benchmark::State& state) {
-    const test_support::GameData game = test_support::MovieData().write();
+    const synthetic::GameData game = synthetic::MovieData().write();
     const cinematics::Cinematic intro = cinematics::Cinematic::load(game.open(), cinematics::CinematicKind::Intro);
-    const assets::Palette colours = assets::decode_palette(test_support::sample_game_palette());
+    const assets::Palette colours = assets::decode_palette(synthetic::sample_game_palette());
     for (auto _ : state) benchmark::DoNotOptimize(intro.palette(colours));
 }
 BENCHMARK(faded_palette)->Unit(benchmark::kMicrosecond);

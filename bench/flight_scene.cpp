@@ -1,5 +1,5 @@
 // The flight view of a fixed busy world at scale 4: the busy flight (see
-// test_support::write_busy_flight) flown for 468 frames of a smoke run with
+// synthetic::write_busy_flight) flown for 468 frames of a smoke run with
 // fire held (182 ticks, with a lightning arc alive), then drawn again and
 // again: terrain, drones and tanks with their shadows, game enemies and their
 // shots, the player's shots, explosions, pickups with glows, the lightning,
@@ -14,8 +14,8 @@
 #include "desktop/host/host.hpp"
 #include "persistence/config.hpp"
 #include "persistence/paths.hpp"
-#include "support/busy_flight.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/busy_flight.hpp"
+#include "synthetic/game_data.hpp"
 
 namespace {
 
@@ -24,24 +24,24 @@ constexpr std::uint64_t smoke_frame_ns = 16666667;
 constexpr int frames_flown = 468;
 
 struct BusyFlight {
-    test_support::TempDir dir;
+    synthetic::TempDir dir;
     std::optional<desktop::Host> host;
 
     explicit BusyFlight(bool hd) {
-        test_support::write_busy_flight(dir.path());
+        synthetic::write_busy_flight(dir.path());
         const persistence::Paths paths = persistence::Paths::under_profile_root(dir.path() / "profile");
         std::filesystem::create_directories(paths.config);
         persistence::Config config;
         config.scale = scale;
         config.hd_mode = hd;
-        config.enabled_mods = {std::string(test_support::busy_mod)};
+        config.enabled_mods = {std::string(synthetic::busy_mod)};
         config.save(paths);
         assets::Catalog catalog = assets::Catalog::open(dir.path() / "data");
         content::Registry base = content::Registry::base(catalog);
         host.emplace(desktop::Host::create(
             desktop::StartArguments{std::move(catalog), std::move(base), paths, dir.path() / "mods", true}));
         host->create_pilot("Pilot", "MORVAY", 0);
-        host->start(content::ContentId::make(test_support::busy_mission));
+        host->start(content::ContentId::make(synthetic::busy_mission));
         for (int frame = 0; frame < frames_flown; ++frame) {
             simulation::Input input;
             input.fire = true;

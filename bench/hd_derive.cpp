@@ -6,7 +6,7 @@
 #include "assets/png.hpp"
 #include "core/lanczos.hpp"
 #include "hd/hd_assets.hpp"
-#include "support/hd_pack.hpp"
+#include "synthetic/hd_pack.hpp"
 
 namespace {
 
@@ -14,20 +14,20 @@ constexpr std::uint32_t screen_id = 0x100;  // 320 x 200 from a 2000 x 1250 PNG
 constexpr std::uint32_t small_id = 0x101;   // 80 x 50 from a 1280 x 800 PNG
 
 struct Pack {
-    test_support::HdGameData game;
-    core::RgbaImage large = test_support::hd_artwork(2000, 1250);
-    core::RgbaImage medium = test_support::hd_artwork(1280, 800);
+    synthetic::HdGameData game;
+    core::RgbaImage large = synthetic::hd_artwork(2000, 1250);
+    core::RgbaImage medium = synthetic::hd_artwork(1280, 800);
     assets::Catalog catalog;
 
     Pack() : catalog(build(game, large, medium)) {}
 
-    static assets::Catalog build(test_support::HdGameData& game, const core::RgbaImage& large,
+    static assets::Catalog build(synthetic::HdGameData& game, const core::RgbaImage& large,
                                  const core::RgbaImage& medium) {
-        test_support::HdManifest manifest;
-        game.picture(screen_id, test_support::ordinary_picture(320, 200));
+        synthetic::HdManifest manifest;
+        game.picture(screen_id, synthetic::ordinary_picture(320, 200));
         game.pack_png("large.png", large);
         manifest.sequences.push_back({"screen", screen_id, 1, {game.frame(screen_id, 0, "large.png")}});
-        game.picture(small_id, test_support::ordinary_picture(80, 50));
+        game.picture(small_id, synthetic::ordinary_picture(80, 50));
         game.pack_png("medium.png", medium);
         manifest.sequences.push_back({"small", small_id, 1, {game.frame(small_id, 0, "medium.png")}});
         return game.write(manifest);

@@ -8,8 +8,8 @@
 
 #include "core/sha256.hpp"
 #include "hd/hd_assets.hpp"
-#include "support/hd_pack.hpp"
-#include "support/writers.hpp"
+#include "synthetic/hd_pack.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
@@ -19,24 +19,24 @@ constexpr std::uint32_t first_asset = 0x1000;
 // 2000 pictures of 32 x 32 (a reserved colour in each, so every frame keeps
 // a class map), 2000 PNGs, sequences of 8 frames.
 struct Pack2000 {
-    test_support::HdGameData game;
+    synthetic::HdGameData game;
     assets::Catalog catalog;
 
     Pack2000() : catalog(build(game)) {}
 
-    static assets::Catalog build(test_support::HdGameData& game) {
-        const auto png = test_support::solid_png(64, 64, {10, 20, 30, 255});
-        test_support::HdManifest manifest;
+    static assets::Catalog build(synthetic::HdGameData& game) {
+        const auto png = synthetic::solid_png(64, 64, {10, 20, 30, 255});
+        synthetic::HdManifest manifest;
         for (std::uint32_t i = 0; i < frame_count; ++i) {
-            test_support::Bytes indices(32 * 32);
+            synthetic::Bytes indices(32 * 32);
             for (std::size_t p = 0; p < indices.size(); ++p) indices[p] = static_cast<std::uint8_t>((p + i) % 240);
             indices[i % indices.size()] = 245;
             const std::uint32_t id = first_asset + i;
-            const auto picture = game.picture(id, test_support::raw_picture(32, 32, indices));
+            const auto picture = game.picture(id, synthetic::raw_picture(32, 32, indices));
             const std::string file = fmt::format("sprites/{:05x}.png", id);
             game.pack_file(file, png);
             if (i % 8 == 0) manifest.sequences.push_back({fmt::format("seq{}", i / 8), id, 8, {}});
-            manifest.sequences.back().frames.push_back(test_support::hd_frame(i % 8, file, picture));
+            manifest.sequences.back().frames.push_back(synthetic::hd_frame(i % 8, file, picture));
         }
         return game.write(manifest);
     }

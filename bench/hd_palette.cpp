@@ -5,8 +5,8 @@
 
 #include "assets/palette.hpp"
 #include "hd/hd_assets.hpp"
-#include "support/hd_pack.hpp"
-#include "support/pictures.hpp"
+#include "synthetic/hd_pack.hpp"
+#include "synthetic/pictures.hpp"
 
 namespace {
 
@@ -15,14 +15,14 @@ constexpr std::uint32_t ship_id = 0x100;
 // A 64 x 64 game picture: an ellipse of ordinary colours with a few of the
 // animated ones, transparent around it, and its HD art at four times the size.
 struct Pack {
-    test_support::HdGameData game;
-    test_support::HdManifest manifest;
+    synthetic::HdGameData game;
+    synthetic::HdManifest manifest;
     assets::Catalog catalog;
-    assets::Palette palette = assets::decode_palette(test_support::sample_game_palette());
+    assets::Palette palette = assets::decode_palette(synthetic::sample_game_palette());
 
     Pack() : catalog(build(game, manifest)) {}
 
-    static assets::Catalog build(test_support::HdGameData& game, test_support::HdManifest& manifest) {
+    static assets::Catalog build(synthetic::HdGameData& game, synthetic::HdManifest& manifest) {
         assets::Sprite picture = assets::Sprite::blank(64, 64);
         for (std::size_t y = 0; y < 64; ++y) {
             for (std::size_t x = 0; x < 64; ++x) {
@@ -30,7 +30,7 @@ struct Pack {
                 if (dx * dx + dy * dy <= 1) picture.pixels[y * 64 + x] = static_cast<std::uint16_t>(x % 13 == 0 ? 242 : 128 + (x + y) % 60);
             }
         }
-        game.add_frame(manifest, ship_id, test_support::picture_of(picture), test_support::hd_sprite_artwork(256, 256));
+        game.add_frame(manifest, ship_id, synthetic::picture_of(picture), synthetic::hd_sprite_artwork(256, 256));
         return game.write(manifest);
     }
 };

@@ -13,20 +13,20 @@
 #include "core/lanczos.hpp"
 #include "menu_art/menu_art.hpp"
 #include "render/canvas.hpp"
-#include "support/menu_screen.hpp"
-#include "support/pictures.hpp"
+#include "synthetic/menu_screen.hpp"
+#include "synthetic/pictures.hpp"
 
 namespace {
 
 constexpr std::size_t scale = 4;
 
-assets::Palette palette() { return assets::decode_palette(test_support::sample_game_palette()); }
+assets::Palette palette() { return assets::decode_palette(synthetic::sample_game_palette()); }
 
 void compose_menu(benchmark::State& state) {
     const bool scanlines = state.range(0) != 0;
     menu_art::MenuArt art = menu_art::MenuArt::bundled();
-    art.set_briefing("strip", test_support::briefing_strip(4), 4, scale);
-    const render::Canvas canvas = test_support::menu_screen(scale);
+    art.set_briefing("strip", synthetic::briefing_strip(4), 4, scale);
+    const render::Canvas canvas = synthetic::menu_screen(scale);
     const assets::Palette colours = palette();
     std::vector<std::uint8_t> frame;
     art.compose_into(canvas, colours, scanlines, frame);  // resizes the artwork once
@@ -38,7 +38,7 @@ void compose_menu(benchmark::State& state) {
 BENCHMARK(compose_menu)->ArgName("scanlines")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void canvas_rgba_peer(benchmark::State& state) {
-    const render::Canvas canvas = test_support::menu_screen(scale);
+    const render::Canvas canvas = synthetic::menu_screen(scale);
     const assets::Palette colours = palette();
     std::vector<std::uint8_t> frame;
     for (auto _ : state) {

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "desktop/menus_rows_fixture.hpp"
-#include "support/legacy_save.hpp"
+#include "synthetic/legacy_save.hpp"
 #include "support/mod_discovery.hpp"
 
 namespace {
@@ -52,7 +52,7 @@ struct Scene {
         for (std::uint32_t n = 0; n < slot_rows; ++n) {
             host.slot_list.emplace_back(n, fmt::format("{:04}: P{} / Pilot number {}", n, n, n));
         }
-        const test_support::Bytes save = test_support::LegacySave{}.bytes();
+        const synthetic::Bytes save = synthetic::LegacySave{}.bytes();
         for (std::uint32_t n = 0; n < game_saves; ++n) {
             menus_test::write_text(host.paths.legacy / fmt::format("CHAR{:04}.FIL", n),
                                    std::string(save.begin(), save.end()));

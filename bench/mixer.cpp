@@ -8,8 +8,8 @@
 
 #include "audio/mixer.hpp"
 #include "sound/sound_file.hpp"
-#include "support/audio_showcase.hpp"
-#include "support/audio_writers.hpp"
+#include "synthetic/audio_showcase.hpp"
+#include "synthetic/audio_writers.hpp"
 
 namespace {
 
@@ -23,11 +23,11 @@ void keep_eight_sounds(audio::Mixer& mixer, const audio::DigitalSample& sound) {
 }
 
 void mix_dense(benchmark::State& state) {
-    audio::Mixer mixer(rate, test_support::GenmidiBank().bytes());
+    audio::Mixer mixer(rate, synthetic::GenmidiBank().bytes());
     mixer.set_fx_channels(audio::sample_voice_count);
-    mixer.play_with_fade(audio::MusScore::decode(test_support::dense_score()), true, false);
+    mixer.play_with_fade(audio::MusScore::decode(synthetic::dense_score()), true, false);
     const audio::DigitalSample sound =
-        sound::decode(test_support::sound_patch(22050, test_support::tone_samples(22050, 300, 3000)));
+        sound::decode(synthetic::sound_patch(22050, synthetic::tone_samples(22050, 300, 3000)));
     std::vector<std::int16_t> buffer(2 * frames_per_buffer);
     std::uint64_t frames = 0;
     std::uint64_t keyed = 0;

@@ -15,23 +15,23 @@
 #include "modding/discovery.hpp"
 #include "modding/package.hpp"
 #include "modding/script_runtime.hpp"
-#include "support/game_data.hpp"
-#include "support/game_data_set.hpp"
-#include "support/mod_content.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/game_data_set.hpp"
+#include "synthetic/mod_content.hpp"
 
 namespace {
 
-test_support::GameData with_briefings(test_support::GameData data) {
-    test_support::write_briefing_pictures(data);
+synthetic::GameData with_briefings(synthetic::GameData data) {
+    synthetic::write_briefing_pictures(data);
     return data;
 }
 
 struct Workload {
-    test_support::TempDir mods;
-    test_support::GameData data = with_briefings(test_support::GameDataSet::complete().write());
+    synthetic::TempDir mods;
+    synthetic::GameData data = with_briefings(synthetic::GameDataSet::complete().write());
     assets::Catalog catalog = data.open();
     content::Registry base = content::Registry::base(catalog);
-    std::vector<std::string> ids = test_support::write_mod_workload(mods.path(), {});
+    std::vector<std::string> ids = synthetic::write_mod_workload(mods.path(), {});
     modding::Discovery discovery = modding::discover(mods.path());
 };
 

@@ -15,8 +15,8 @@
 
 #include "modding/discovery.hpp"
 #include "modding/package.hpp"
-#include "support/game_data.hpp"
-#include "support/mod_package.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/mod_package.hpp"
 
 extern char** environ;
 
@@ -39,12 +39,12 @@ std::string noise(std::size_t size, std::uint64_t seed) {
 }
 
 struct LargePackage {
-    test_support::TempDir dir;
+    synthetic::TempDir dir;
     std::vector<std::string> files;  // every file's path, for the peer
     std::uint64_t bytes = 0;
 
     LargePackage() {
-        test_support::ModPackage package(dir.path() / "large", "large");
+        synthetic::ModPackage package(dir.path() / "large", "large");
         files = {(package.folder() / "mod.toml").string(), (package.folder() / "content.json").string()};
         const std::size_t each = package_bytes / (package_files - 2);
         for (int i = 0; i < package_files - 2; ++i) {
@@ -102,9 +102,9 @@ void BM_Sha256sumSameFiles(benchmark::State& state) {
 BENCHMARK(BM_Sha256sumSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Discover200Packages(benchmark::State& state) {
-    test_support::TempDir dir;
+    synthetic::TempDir dir;
     for (int i = 0; i < scanned_packages; ++i) {
-        test_support::ModPackage package(dir.path() / fmt::format("pkg{:03}", i), fmt::format("mod_{:03}", i));
+        synthetic::ModPackage package(dir.path() / fmt::format("pkg{:03}", i), fmt::format("mod_{:03}", i));
         package.file("scripts/main.rhai", "fn on_tick(event, state, random) { state }\n")
             .file("art/ship.png", noise(2048, static_cast<std::uint64_t>(i) + 1));
     }

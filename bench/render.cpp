@@ -8,19 +8,19 @@
 #include "render/lightning.hpp"
 #include "render/scale.hpp"
 #include "simulation/world.hpp"
-#include "support/pictures.hpp"
+#include "synthetic/pictures.hpp"
 
 namespace {
 
 constexpr std::size_t scale = 4;
 constexpr std::size_t sprites_per_frame = 200;
 
-assets::Palette palette() { return assets::decode_palette(test_support::sample_game_palette()); }
+assets::Palette palette() { return assets::decode_palette(synthetic::sample_game_palette()); }
 
 // A whole 320 x 200 screen of ground with ships on it.
 assets::Sprite screen_picture() {
-    assets::Sprite screen = test_support::ground_picture(320, 200, 64);
-    const assets::Sprite ship = test_support::ship_sprite(32, 192);
+    assets::Sprite screen = synthetic::ground_picture(320, 200, 64);
+    const assets::Sprite ship = synthetic::ship_sprite(32, 192);
     for (std::size_t k = 0; k < 12; ++k) {
         const std::size_t ox = (k * 53) % 288, oy = (k * 37) % 168;
         for (std::size_t y = 0; y < 32; ++y) {
@@ -49,7 +49,7 @@ void blit_frame(render::Canvas& canvas, const assets::Sprite& ship) {
 }
 
 void sprite_blits(benchmark::State& state) {
-    const assets::Sprite ship = render::upscale(test_support::ship_sprite(32, 192), scale);
+    const assets::Sprite ship = render::upscale(synthetic::ship_sprite(32, 192), scale);
     render::Canvas canvas(scale);
     for (auto _ : state) {
         blit_frame(canvas, ship);
@@ -73,7 +73,7 @@ BENCHMARK(rgba_conversion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The per-frame pair the targets name: the blits and the conversion.
 void blits_and_rgba(benchmark::State& state) {
-    const assets::Sprite ship = render::upscale(test_support::ship_sprite(32, 192), scale);
+    const assets::Sprite ship = render::upscale(synthetic::ship_sprite(32, 192), scale);
     const assets::Palette colours = palette();
     render::Canvas canvas(scale);
     std::vector<std::uint8_t> out;

@@ -11,7 +11,7 @@
 #include "content/registry.hpp"
 #include "persistence/pilot.hpp"
 #include "simulation/world.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data_set.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Busy {
 // `interval` ticks across the screen, and a pilot whose weapons all fire
 // forward, shielded well enough to last the flight.
 Busy busy_level(std::uint64_t interval) {
-    const auto data = test_support::GameDataSet::complete().write();
+    const auto data = synthetic::GameDataSet::complete().write();
     Busy busy{content::Registry::base(data.open()), {}};
     const content::ContentId mission("base:sector_1_wave_1");
     content::MissionDef& level = busy.registry.missions.at(mission);

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render/scale.hpp"
-#include "support/pictures.hpp"
+#include "synthetic/pictures.hpp"
 #include "terrain_hd/terrain_hd.hpp"
 
 namespace {
@@ -16,8 +16,8 @@ constexpr std::size_t scale = 4;
 constexpr std::size_t tile_size = 32;
 
 struct Scene {
-    assets::Palette palette = assets::decode_palette(test_support::sample_game_palette());
-    assets::Sprite logical = test_support::ground_picture(320, 268, 64);
+    assets::Palette palette = assets::decode_palette(synthetic::sample_game_palette());
+    assets::Sprite logical = synthetic::ground_picture(320, 268, 64);
     assets::Sprite layer = render::upscale(logical, scale);
     std::vector<terrain_hd::Replacement> tiles;
 

@@ -36,16 +36,16 @@
 #include "modding/active_mods.hpp"
 #include "modding/discovery.hpp"
 #include "modding/load_order.hpp"
-#include "support/audio_writers.hpp"
-#include "support/game_data.hpp"
-#include "support/mod_content.hpp"
-#include "support/mod_package.hpp"
-#include "support/writers.hpp"
+#include "synthetic/audio_writers.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/mod_content.hpp"
+#include "synthetic/mod_package.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Bytes;
+using synthetic::Bytes;
 
 constexpr std::array<std::string_view, 3> mod_ids{"alpha", "beta", "gamma"};
 constexpr std::array<std::string_view, 4> selectable{"alpha", "beta", "gamma", "delta"};
@@ -53,14 +53,14 @@ constexpr std::array<std::string_view, 4> scripts{"ai.rhai", "extra.rhai", "miss
 
 // The game data (a palette) and a small base content: one weapon of the game.
 struct Fixture {
-    test_support::TempDir dir = test_support::TempDir::in_memory();
+    synthetic::TempDir dir = synthetic::TempDir::in_memory();
     fs::path mods = dir.path() / "mods";
-    test_support::GameData data{dir.path() / "data"};
+    synthetic::GameData data{dir.path() / "data"};
     std::optional<assets::Catalog> catalog;
     content::Registry base;
 
     Fixture() {
-        data.add(0x10, std::string(assets::names::palette), test_support::GamePalette().bytes());
+        data.add(0x10, std::string(assets::names::palette), synthetic::GamePalette().bytes());
         catalog.emplace(data.open());
         content::WeaponDef gun;
         gun.id = content::ContentId("base:gun");
@@ -99,12 +99,12 @@ std::string manifest(FuzzedDataProvider& in, std::string_view id) {
         extra += fmt::format("[dependencies]\n{} = \"{}\"\n", pick(in, selectable), pick(in, requirements));
     }
     constexpr std::array<std::string_view, 3> versions{"1.0.0", "2.0.0", "1.2.3-beta"};
-    return test_support::mod_manifest(id, id, pick(in, versions), extra);
+    return synthetic::mod_manifest(id, id, pick(in, versions), extra);
 }
 
 std::string content(FuzzedDataProvider& in, std::string_view id) {
     if (in.ConsumeIntegralInRange(0, 7) == 0) return text(in, 512);
-    test_support::ContentJson json;
+    synthetic::ContentJson json;
     for (int n = in.ConsumeIntegralInRange(0, 5); n > 0; --n) {
         const std::string own = fmt::format("{}:{}", in.ConsumeIntegralInRange(0, 5) == 0 ? pick(in, mod_ids) : id,
                                             in.ConsumeBool() ? "one" : "two");
@@ -135,25 +135,25 @@ std::string content(FuzzedDataProvider& in, std::string_view id) {
 }
 
 void package(FuzzedDataProvider& in, const fs::path& folder, std::string_view id) {
-    test_support::ModPackage made(folder, id);
+    synthetic::ModPackage made(folder, id);
     made.manifest(manifest(in, id)).file("content.json", content(in, id));
     const std::string hook = "fn on_spawn(event, state, random) { #{ commands: [], state: state } }";
     made.file("ai.rhai", in.ConsumeIntegralInRange(0, 3) == 0 ? text(in, 128) : hook);
-    if (in.ConsumeBool()) made.file("extra.rhai", test_support::hook_script(in.ConsumeIntegral<std::uint8_t>()));
+    if (in.ConsumeBool()) made.file("extra.rhai", synthetic::hook_script(in.ConsumeIntegral<std::uint8_t>()));
     if (in.ConsumeBool()) {
-        test_support::WavFormat format;
+        synthetic::WavFormat format;
         format.rate = in.ConsumeBool() ? 11025 : in.ConsumeIntegralInRange<std::uint32_t>(0, 50000);
         format.bits = in.ConsumeBool() ? 8 : 16;
-        made.file("boom.wav", or_input(in, test_support::wav_file(format, Bytes(64, 128))));
+        made.file("boom.wav", or_input(in, synthetic::wav_file(format, Bytes(64, 128))));
     }
     if (in.ConsumeBool()) {
-        test_support::MusFile score;
-        score.stream = test_support::MusEvents().play(0, 60, 100).delay(10).release(0, 60).end().bytes();
+        synthetic::MusFile score;
+        score.stream = synthetic::MusEvents().play(0, 60, 100).delay(10).release(0, 60).end().bytes();
         made.file("song.mus", or_input(in, score.bytes()));
     }
     if (in.ConsumeBool()) {
         const auto width = in.ConsumeIntegralInRange<std::uint32_t>(1, 48);
-        made.file("gun.png", or_input(in, test_support::solid_png(width, 8, {200, 10, 10, 255})));
+        made.file("gun.png", or_input(in, synthetic::solid_png(width, 8, {200, 10, 10, 255})));
     }
 }
 
@@ -212,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A package changed before the final hash pass is caught there.
     if (!ordered.empty() && in.ConsumeBool()) {
         const fs::path changed = discovery.installed.at(ordered.back()).root / "late.txt";
-        check(!build(f, discovery, selected, [&] { test_support::write_file(changed, Bytes{1}); }));
+        check(!build(f, discovery, selected, [&] { synthetic::write_file(changed, Bytes{1}); }));
     }
     return 0;
 }

@@ -20,15 +20,15 @@
 #include "core/error.hpp"
 #include "damaged_data.hpp"
 #include "legacy_tables/legacy_tables.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data_set.hpp"
 
 namespace {
 
 namespace names = assets::names;
-using test_support::GameDataSet;
+using synthetic::GameDataSet;
 
 struct Fixture {
-    test_support::GameData written = GameDataSet::complete().write();
+    synthetic::GameData written = GameDataSet::complete().write();
     DamagedData data{written};
     content::Registry pristine = content::Registry::base(assets::Catalog::open(data.root()));
     std::set<std::uint32_t> table_pictures;

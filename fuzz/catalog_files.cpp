@@ -28,7 +28,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "put_file.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 
 namespace {
 
@@ -52,7 +52,7 @@ std::vector<std::uint8_t> file_bytes(const fs::path& path) {
 }
 
 struct Sandbox {
-    test_support::TempDir dir = test_support::TempDir::in_memory();
+    synthetic::TempDir dir = synthetic::TempDir::in_memory();
     fs::path root = dir.path() / "root";
     fs::path secret = dir.path() / "outside" / "secret";
     // What this run made, by the path it was made at, in order: taken away in
@@ -70,7 +70,7 @@ struct Sandbox {
     void keep_secret() const {
         std::error_code ec;
         if (fs::file_size(secret, ec) != outside_size || ec) {
-            test_support::write_file(secret, std::vector<std::uint8_t>(outside_size, 0xEE));
+            synthetic::write_file(secret, std::vector<std::uint8_t>(outside_size, 0xEE));
         }
     }
 

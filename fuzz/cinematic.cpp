@@ -16,7 +16,7 @@
 #include "cinematics/cinematic.hpp"
 #include "core/error.hpp"
 #include "damaged_data.hpp"
-#include "support/movie_data.hpp"
+#include "synthetic/movie_data.hpp"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr std::int32_t screen_width = 320;
 constexpr std::int32_t screen_height = 200;
 
 struct Fixture {
-    test_support::GameData written = test_support::MovieData().write();
+    synthetic::GameData written = synthetic::MovieData().write();
     DamagedData data{written};
     assets::Palette game{};
 

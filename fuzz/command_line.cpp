@@ -34,12 +34,12 @@
 #include "morvay_vesk/arguments.hpp"
 #include "morvay_vesk/run.hpp"
 #include "morvay_vesk/usage.hpp"
-#include "support/game_data_set.hpp"
-#include "support/hd_pack.hpp"
-#include "support/legacy_save.hpp"
-#include "support/mod_content.hpp"
-#include "support/mod_package.hpp"
-#include "support/writers.hpp"
+#include "synthetic/game_data_set.hpp"
+#include "synthetic/hd_pack.hpp"
+#include "synthetic/legacy_save.hpp"
+#include "synthetic/mod_content.hpp"
+#include "synthetic/mod_package.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
@@ -64,21 +64,21 @@ constexpr std::array<std::string_view, 7> report_starts{
     "Wrote API v1 schemas to ", "HD pack: ", "Verified ", "Validated ", "Imported pilot to ", "tick=", "Replay tick="};
 
 struct Sandbox {
-    test_support::TempDir dir = test_support::TempDir::in_memory();
+    synthetic::TempDir dir = synthetic::TempDir::in_memory();
     fs::path root = dir.path();
-    test_support::GameData data{root / "data"};
+    synthetic::GameData data{root / "data"};
     fs::path scratch = root / "out";
     fs::path work = root / "work";  // what the run is told; the process's own stays as it is
     std::vector<std::string> values;
 
     Sandbox() {
-        test_support::GameDataSet set = test_support::GameDataSet::complete();
+        synthetic::GameDataSet set = synthetic::GameDataSet::complete();
         set.briefings = true;
         set.write(root / "data");
         write_hd_data();
         write_mods();
-        test_support::LegacySave save;
-        test_support::write_file(root / "save.fil", save.bytes());
+        synthetic::LegacySave save;
+        synthetic::write_file(root / "save.fil", save.bytes());
         fs::create_directories(root / "home");
         fs::create_directories(work);
         const std::string at = root.string();
@@ -105,7 +105,7 @@ struct Sandbox {
                   "+7",
                   "99999999999",
                   "abc",
-                  std::string(test_support::complete_demo),
+                  std::string(synthetic::complete_demo),
                   std::string(assets::names::palette),
                   "gunner",
                   "extra,gunner",
@@ -126,14 +126,14 @@ struct Sandbox {
     }
 
     void write_hd_data() const {
-        test_support::GameData hd(root / "hd-data");
-        const test_support::Bytes picture = test_support::ordinary_picture(8, 8);
-        hd.add(0x10, std::string(assets::names::palette), test_support::GamePalette().bytes());
+        synthetic::GameData hd(root / "hd-data");
+        const synthetic::Bytes picture = synthetic::ordinary_picture(8, 8);
+        hd.add(0x10, std::string(assets::names::palette), synthetic::GamePalette().bytes());
         hd.add(0x100, "pics/ship.pic", picture);
-        test_support::write_file(hd.root() / "hd" / "ship.png", assets::encode_png(test_support::hd_artwork(16, 16)));
-        test_support::HdManifest manifest;
-        manifest.sequences.push_back({"ships", 0x100, 1, {test_support::hd_frame(0, "ship.png", picture)}});
-        test_support::write_file(hd.root() / "hd" / "hd.json", test_support::to_bytes(manifest.text()));
+        synthetic::write_file(hd.root() / "hd" / "ship.png", assets::encode_png(synthetic::hd_artwork(16, 16)));
+        synthetic::HdManifest manifest;
+        manifest.sequences.push_back({"ships", 0x100, 1, {synthetic::hd_frame(0, "ship.png", picture)}});
+        synthetic::write_file(hd.root() / "hd" / "hd.json", synthetic::to_bytes(manifest.text()));
         hd.write();
     }
 
@@ -141,15 +141,15 @@ struct Sandbox {
     // enemy, "broken" has no manifest.
     void write_mods() const {
         const fs::path mods = root / "mods";
-        test_support::ModPackage(mods / "gunner", "gunner")
-            .manifest(test_support::mod_manifest("gunner", "Gunner", "1.0.0", "scripts = [\"guns.rhai\"]\n"))
+        synthetic::ModPackage(mods / "gunner", "gunner")
+            .manifest(synthetic::mod_manifest("gunner", "Gunner", "1.0.0", "scripts = [\"guns.rhai\"]\n"))
             .file("guns.rhai", R"(fn on_fire(event, state, random) { #{ commands: [["credits", 1]], state: state } })")
             .file("content.json",
                   R"({"overrides":["base:projectile_forward_guns"],"weapons":[{"id":"base:projectile_forward_guns",)"
                   R"("name":"Guns","damage":5,"speed":6,"cooldown":4,"behavior":"straight","target":"all",)"
                   R"("script":"guns.rhai"}]})");
-        test_support::ModPackage(mods / "extra", "extra")
-            .file("content.json", test_support::ContentJson().enemy("extra:drone").text());
+        synthetic::ModPackage(mods / "extra", "extra")
+            .file("content.json", synthetic::ContentJson().enemy("extra:drone").text());
         fs::create_directories(mods / "broken");
     }
 };

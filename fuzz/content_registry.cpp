@@ -12,7 +12,7 @@
 #include "check.hpp"
 #include "content/registry.hpp"
 #include "core/error.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data_set.hpp"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 3> namespaces{"mod", "base", "a.b"};
 
 const content::Registry& base() {
     static const content::Registry registry = [] {
-        const auto data = test_support::GameDataSet::complete().write();
+        const auto data = synthetic::GameDataSet::complete().write();
         return content::Registry::base(data.open());
     }();
     return registry;

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "assets/catalog.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 
 // A copy of written synthetic game data in a temporary directory in memory,
 // damaged entry by entry from a fuzz input and put back as it was after the
@@ -21,7 +21,7 @@
 // size. Writing the whole set for every run would cost more than the run.
 class DamagedData {
 public:
-    explicit DamagedData(const test_support::GameData& written) {
+    explicit DamagedData(const synthetic::GameData& written) {
         std::filesystem::copy(written.write(), root_, std::filesystem::copy_options::recursive);
         const assets::Catalog catalog = assets::Catalog::open(root_);
         for (const auto& [id, entry] : catalog.entries()) {
@@ -60,7 +60,7 @@ public:
                 break;
             }
             touched_.push_back(at);
-            test_support::write_file(file(entry), bytes);
+            synthetic::write_file(file(entry), bytes);
             ids_.insert(entry.id);
         }
         // Declared sizes follow the damaged bytes unless a listing says otherwise.
@@ -77,7 +77,7 @@ public:
     // Every touched file and INDEX as they were.
     void restore() {
         if (touched_.empty()) return;
-        for (const std::size_t at : touched_) test_support::write_file(file(entries_[at]), entries_[at].bytes);
+        for (const std::size_t at : touched_) synthetic::write_file(file(entries_[at]), entries_[at].bytes);
         touched_.clear();
         ids_.clear();
         write_index({});
@@ -113,11 +113,11 @@ private:
             }
             text += fmt::format("{:x} {} {}\n", entry.id, size, entry.path);
         }
-        test_support::write_file(root_ / "INDEX",
+        synthetic::write_file(root_ / "INDEX",
                                  std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
 
-    test_support::TempDir dir_ = test_support::TempDir::in_memory();
+    synthetic::TempDir dir_ = synthetic::TempDir::in_memory();
     std::filesystem::path root_ = dir_.path() / "data";
     std::vector<Entry> entries_;
     std::vector<std::size_t> touched_;

@@ -37,16 +37,16 @@
 #include "hd/derivation.hpp"
 #include "hd/derived_checks.hpp"
 #include "hd/hd_assets.hpp"
-#include "support/game_data.hpp"
-#include "support/hd_pack.hpp"
-#include "support/pictures.hpp"
-#include "support/writers.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/hd_pack.hpp"
+#include "synthetic/pictures.hpp"
+#include "synthetic/writers.hpp"
 #include "terrain_hd/terrain_hd.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Bytes;
+using synthetic::Bytes;
 
 struct Picture {
     std::uint32_t id;
@@ -54,15 +54,15 @@ struct Picture {
 };
 
 std::vector<Picture> pictures() {
-    Bytes reserved = test_support::ordinary_picture(6, 6);
+    Bytes reserved = synthetic::ordinary_picture(6, 6);
     reserved[20 + 7] = 241;
     reserved[20 + 8] = 252;
     return {
-        {0x100, test_support::ordinary_picture(8, 8)},
-        {0x101, test_support::ordinary_picture(12, 6)},
-        {0x102, test_support::picture_of(test_support::ship_sprite(16, 192))},
+        {0x100, synthetic::ordinary_picture(8, 8)},
+        {0x101, synthetic::ordinary_picture(12, 6)},
+        {0x102, synthetic::picture_of(synthetic::ship_sprite(16, 192))},
         {0x103, reserved},
-        {0x104, test_support::picture_of(test_support::ground_picture(16, 16, 10))},
+        {0x104, synthetic::picture_of(synthetic::ground_picture(16, 16, 10))},
         {0x105, Bytes{1, 0, 0}},
     };
 }
@@ -72,34 +72,34 @@ constexpr std::array<std::string_view, 12> files{
     "huge.png",     "cut.png",         "text.png",     "missing.png", "../outside.png", "art/../tile32.png"};
 
 struct Fixture {
-    test_support::TempDir dir = test_support::TempDir::in_memory();
-    test_support::GameData data{dir.path() / "data"};
+    synthetic::TempDir dir = synthetic::TempDir::in_memory();
+    synthetic::GameData data{dir.path() / "data"};
     fs::path pack = dir.path() / "data" / std::string(hd::pack_folder_name);
     fs::path cache = dir.path() / "cache";
     std::vector<Picture> catalog_pictures = pictures();
     std::optional<assets::Catalog> catalog;
-    assets::Palette palette = test_support::sample_game_palette();
+    assets::Palette palette = synthetic::sample_game_palette();
 
     Fixture() {
-        data.add(0x10, std::string(assets::names::palette), test_support::GamePalette().bytes());
+        data.add(0x10, std::string(assets::names::palette), synthetic::GamePalette().bytes());
         for (const Picture& p : catalog_pictures) data.add(p.id, fmt::format("pics/{:x}.pic", p.id), p.bytes);
         catalog.emplace(data.open());
         const auto png = [&](std::string_view name, const Bytes& bytes) {
-            test_support::write_file(pack / name, bytes);
+            synthetic::write_file(pack / name, bytes);
         };
-        png("opaque16.png", assets::encode_png(test_support::hd_artwork(16, 16)));
-        png("opaque24x12.png", assets::encode_png(test_support::hd_artwork(24, 12)));
-        png("sprite32.png", assets::encode_png(test_support::hd_sprite_artwork(32, 32)));
-        png("tile32.png", assets::encode_png(test_support::hd_artwork(32, 32)));
-        png("atlas.png", assets::encode_png(test_support::hd_artwork(64, 32)));
-        png("half.png", assets::encode_png(test_support::hd_artwork(16, 16, 128)));
-        png("huge.png", test_support::bilevel_png(5000, 1000).bytes());
-        Bytes cut = assets::encode_png(test_support::hd_artwork(16, 16));
+        png("opaque16.png", assets::encode_png(synthetic::hd_artwork(16, 16)));
+        png("opaque24x12.png", assets::encode_png(synthetic::hd_artwork(24, 12)));
+        png("sprite32.png", assets::encode_png(synthetic::hd_sprite_artwork(32, 32)));
+        png("tile32.png", assets::encode_png(synthetic::hd_artwork(32, 32)));
+        png("atlas.png", assets::encode_png(synthetic::hd_artwork(64, 32)));
+        png("half.png", assets::encode_png(synthetic::hd_artwork(16, 16, 128)));
+        png("huge.png", synthetic::bilevel_png(5000, 1000).bytes());
+        Bytes cut = assets::encode_png(synthetic::hd_artwork(16, 16));
         cut.resize(cut.size() / 2);
         png("cut.png", cut);
-        png("text.png", test_support::to_bytes("not a picture"));
-        test_support::write_file(dir.path() / "data" / "outside.png",
-                                 assets::encode_png(test_support::hd_artwork(16, 16)));
+        png("text.png", synthetic::to_bytes("not a picture"));
+        synthetic::write_file(dir.path() / "data" / "outside.png",
+                                 assets::encode_png(synthetic::hd_artwork(16, 16)));
     }
 };
 
@@ -107,7 +107,7 @@ hd::Frame frame(FuzzedDataProvider& in, const Picture& picture, std::uint32_t nu
     const std::string file(files[in.ConsumeIntegralInRange<std::size_t>(0, files.size() - 1)]);
     hd::Frame made;
     try {
-        made = test_support::hd_frame(number, file, picture.bytes);
+        made = synthetic::hd_frame(number, file, picture.bytes);
     } catch (const core::Error&) {  // not a picture
         made.frame = number;
         made.file = file;
@@ -149,12 +149,12 @@ hd::Frame frame(FuzzedDataProvider& in, const Picture& picture, std::uint32_t nu
     return made;
 }
 
-test_support::HdManifest manifest(FuzzedDataProvider& in, const Fixture& f) {
-    test_support::HdManifest made;
+synthetic::HdManifest manifest(FuzzedDataProvider& in, const Fixture& f) {
+    synthetic::HdManifest made;
     for (int n = in.ConsumeIntegralInRange(1, 5); n > 0; --n) {
         const Picture& first =
             f.catalog_pictures[in.ConsumeIntegralInRange<std::size_t>(0, f.catalog_pictures.size() - 1)];
-        test_support::HdSequence sequence;
+        synthetic::HdSequence sequence;
         sequence.name = fmt::format("s{}", n);
         sequence.base_asset = in.ConsumeIntegralInRange(0, 15) == 0 ? in.ConsumeIntegral<std::uint32_t>() : first.id;
         sequence.frame_count = in.ConsumeIntegralInRange(1u, 2u);
@@ -246,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Fixture f;
     FuzzedDataProvider in(data, size);
     const std::string text = manifest(in, f).text();
-    test_support::write_file(f.pack / hd::manifest_file_name, test_support::to_bytes(text));
+    synthetic::write_file(f.pack / hd::manifest_file_name, synthetic::to_bytes(text));
     std::error_code ec;
     fs::remove_all(f.cache, ec);
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "assets/level.hpp"
-#include "support/writers.hpp"
+#include "synthetic/writers.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     assets::LegacyMap map;
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const core::Error&) {
         return 0;
     }
-    test_support::LevelFile file;
+    synthetic::LevelFile file;
     for (std::size_t i = 0; i < map.cells.size(); ++i) file.cells.at(i) = {map.cells[i].tile, map.cells[i].tileset};
     for (const auto& s : map.spawns) {
         file.spawns.push_back({s.link, static_cast<std::int32_t>(s.enemy), s.column, s.row,

@@ -23,7 +23,7 @@
 #include "audio/mixer.hpp"
 #include "check.hpp"
 #include "core/error.hpp"
-#include "support/audio_writers.hpp"
+#include "synthetic/audio_writers.hpp"
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr std::size_t max_stretch = 2048;
 constexpr std::array<std::uint32_t, 7> rates{8000, 11025, 22050, 44100, 48000, 96000, 192000};
 
 std::vector<std::uint8_t> bank(FuzzedDataProvider& in) {
-    static const std::vector<std::uint8_t> synthetic = test_support::GenmidiBank().bytes();
+    static const std::vector<std::uint8_t> synthetic = synthetic::GenmidiBank().bytes();
     std::vector<std::uint8_t> bytes = synthetic;
     for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n) {
         const std::size_t at = signature_size + record_size * in.ConsumeIntegralInRange<std::size_t>(0, 174);
@@ -61,7 +61,7 @@ std::uint32_t rate(FuzzedDataProvider& in) {
 // A score of every event kind, on any channel, with mostly short delays so
 // that a run gets far into it.
 audio::MusScore score(FuzzedDataProvider& in) {
-    test_support::MusEvents events;
+    synthetic::MusEvents events;
     bool grouped = true;  // no event since the last delay
     for (int n = in.ConsumeIntegralInRange(0, 200); n > 0 && in.remaining_bytes() > 0; --n) {
         const auto channel = in.ConsumeIntegralInRange<std::uint8_t>(0, 15);
@@ -85,7 +85,7 @@ audio::MusScore score(FuzzedDataProvider& in) {
         grouped = false;
     }
     events.end();
-    test_support::MusFile file;
+    synthetic::MusFile file;
     file.stream = events.bytes();
     file.primary_channels = in.ConsumeIntegralInRange<std::uint16_t>(0, 15);
     return audio::MusScore::decode(file.bytes());

@@ -31,15 +31,15 @@
 #include "modding/discovery.hpp"
 #include "modding/package.hpp"
 #include "put_file.hpp"
-#include "support/game_data.hpp"
-#include "support/mod_package.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/mod_package.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct Sandbox {
-    test_support::TempDir dir = test_support::TempDir::in_memory();
+    synthetic::TempDir dir = synthetic::TempDir::in_memory();
     fs::path mods = dir.path() / "mods";
     fs::path outside = dir.path() / "outside";
 
@@ -80,7 +80,7 @@ std::string manifest(FuzzedDataProvider& in) {
     const std::string id =
         in.ConsumeIntegralInRange(0, 9) == 0 ? in.ConsumeRandomLengthString(16) : std::string(pick(in, ids));
     constexpr std::array<std::string_view, 3> versions{"1.0.0", "2.1.3-rc.1", "x"};
-    return test_support::mod_manifest(id, "Mod", pick(in, versions), extra);
+    return synthetic::mod_manifest(id, "Mod", pick(in, versions), extra);
 }
 
 // One entry at `at`: a file, a folder, a chain of folders, a link or a pipe.

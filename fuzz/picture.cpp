@@ -8,7 +8,7 @@
 
 #include "check.hpp"
 #include "assets/sprite.hpp"
-#include "support/writers.hpp"
+#include "synthetic/writers.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     assets::Sprite sprite;
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto width = static_cast<std::int32_t>(sprite.width);
     const auto height = static_cast<std::int32_t>(sprite.height);
-    std::vector<test_support::PictureSpan> spans;
+    std::vector<synthetic::PictureSpan> spans;
     for (std::int32_t y = 0; y < height; ++y) {
         const std::uint16_t* row = &sprite.pixels[static_cast<std::size_t>(y) * sprite.width];
         for (std::int32_t x = 0; x < width;) {
@@ -30,13 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::vector<std::uint8_t> run;
             const std::int32_t start = x;
             for (; x < width && row[x] != assets::transparent; ++x) run.push_back(static_cast<std::uint8_t>(row[x]));
-            spans.push_back(test_support::span_at(start, y, std::move(run)));
+            spans.push_back(synthetic::span_at(start, y, std::move(run)));
         }
     }
-    check(assets::Sprite::decode(test_support::span_picture(width, height, spans)) == sprite);
+    check(assets::Sprite::decode(synthetic::span_picture(width, height, spans)) == sprite);
     if (std::none_of(sprite.pixels.begin(), sprite.pixels.end(), [](std::uint16_t v) { return v > 255; })) {
         const std::vector<std::uint8_t> indices(sprite.pixels.begin(), sprite.pixels.end());
-        check(assets::Sprite::decode(test_support::raw_picture(width, height, indices)) == sprite);
+        check(assets::Sprite::decode(synthetic::raw_picture(width, height, indices)) == sprite);
     }
     return 0;
 }

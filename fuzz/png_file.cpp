@@ -23,8 +23,8 @@
 #include "assets/png_check.hpp"
 #include "assets/sprite.hpp"
 #include "core/error.hpp"
-#include "support/game_data.hpp"
-#include "support/pictures.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/pictures.hpp"
 
 namespace {
 
@@ -37,13 +37,13 @@ bool png_named(std::string_view name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const test_support::TempDir dir = test_support::TempDir::in_memory();
-    static const assets::Palette palette = test_support::sample_game_palette();
+    static const synthetic::TempDir dir = synthetic::TempDir::in_memory();
+    static const assets::Palette palette = synthetic::sample_game_palette();
     if (size == 0) return 0;
     const std::string_view name = names[data[0] % names.size()];
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
     const auto path = dir.path() / name;
-    test_support::write_file(path, bytes);
+    synthetic::write_file(path, bytes);
 
     // Proven plain pictures are exactly those the codec decodes to that size.
     const std::optional<assets::PngSize> plain = assets::plainly_valid_png(bytes);

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "support/pictures.hpp"
+#include "synthetic/pictures.hpp"
 #include "terrain_hd/terrain_hd.hpp"
 
 namespace {
@@ -80,7 +80,7 @@ Input input(FuzzedDataProvider& in) {
     Input made;
     made.scale = in.ConsumeIntegralInRange(0, 15) == 0 ? in.ConsumeIntegralInRange<std::size_t>(0, 6)
                                                        : in.ConsumeIntegralInRange<std::size_t>(1, 4);
-    made.palette = test_support::sample_game_palette();
+    made.palette = synthetic::sample_game_palette();
     for (int n = in.ConsumeIntegralInRange(0, 3); n > 0; --n) {
         made.palette[in.ConsumeIntegralInRange<std::size_t>(0, made.palette.size() - 1)] =
             in.ConsumeIntegral<std::uint8_t>();

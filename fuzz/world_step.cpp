@@ -26,7 +26,7 @@
 #include "core/json_reader.hpp"
 #include "persistence/pilot.hpp"
 #include "simulation/world.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data_set.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ constexpr std::uint32_t max_ticks = 3000;
 
 const content::Registry& base() {
     static const content::Registry registry = [] {
-        const auto data = test_support::GameDataSet::complete().write();
+        const auto data = synthetic::GameDataSet::complete().write();
         return content::Registry::base(data.open());
     }();
     return registry;

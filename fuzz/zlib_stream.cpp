@@ -10,7 +10,7 @@
 
 #include "assets/inflate.hpp"
 #include "check.hpp"
-#include "support/bytes.hpp"
+#include "synthetic/bytes.hpp"
 
 namespace {
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (proven) {
         check(proven_whole && whole == windowed.size() &&
               std::equal(windowed.begin(), windowed.end(), buffer.begin()));
-        const std::optional<Bytes> reference = test_support::zlib_inflate(stream, max_output);
+        const std::optional<Bytes> reference = synthetic::zlib_inflate(stream, max_output);
         check(reference && *reference == windowed);
         if (!windowed.empty()) {
             Bytes small(windowed.size() - 1 + assets::inflate_room);

@@ -23,15 +23,15 @@
 #include "assets/png.hpp"
 #include "hd/hd_assets.hpp"
 #include "render/scale.hpp"
-#include "support/hd_pack.hpp"
-#include "support/pictures.hpp"
+#include "synthetic/hd_pack.hpp"
+#include "synthetic/pictures.hpp"
 #include "terrain_hd/terrain_hd.hpp"
 #include "tool_main.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Bytes;
+using synthetic::Bytes;
 
 constexpr std::uint32_t ship_id = 0x100;
 constexpr std::uint32_t first_tile_id = 0x200;
@@ -130,13 +130,13 @@ assets::Sprite game_tile(std::size_t kind, const assets::Palette& palette) {
 
 void run(const fs::path& out) {
     fs::create_directories(out);
-    const assets::Palette palette = assets::decode_palette(test_support::sample_game_palette());
-    test_support::HdGameData game;
-    test_support::HdManifest manifest;
-    game.add_frame(manifest, ship_id, test_support::picture_of(ship_picture()), test_support::hd_sprite_artwork(300, 300));
+    const assets::Palette palette = assets::decode_palette(synthetic::sample_game_palette());
+    synthetic::HdGameData game;
+    synthetic::HdManifest manifest;
+    game.add_frame(manifest, ship_id, synthetic::picture_of(ship_picture()), synthetic::hd_sprite_artwork(300, 300));
     for (std::size_t kind = 0; kind < tile_kinds; ++kind) {
         game.add_frame(manifest, first_tile_id + static_cast<std::uint32_t>(kind),
-                       test_support::picture_of(game_tile(kind, palette)), tile_art(kind, 128));
+                       synthetic::picture_of(game_tile(kind, palette)), tile_art(kind, 128));
     }
     const assets::Catalog catalog = game.write(manifest);
     hd::HdAssets pack = hd::HdAssets::load_lazy(game.pack_dir(), catalog, std::nullopt);

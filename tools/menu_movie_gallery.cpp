@@ -13,9 +13,9 @@
 #include "menu_art/menu_art.hpp"
 #include "render/canvas.hpp"
 #include "render/scale.hpp"
-#include "support/menu_screen.hpp"
-#include "support/movie_data.hpp"
-#include "support/pictures.hpp"
+#include "synthetic/menu_screen.hpp"
+#include "synthetic/movie_data.hpp"
+#include "synthetic/pictures.hpp"
 #include "tool_main.hpp"
 
 namespace {
@@ -31,7 +31,7 @@ void save(const fs::path& path, const core::RgbaImage& image) {
 
 void save_menu(const fs::path& path, menu_art::MenuArt& art, std::size_t scale, const assets::Palette& palette,
                bool scanlines) {
-    const render::Canvas canvas = test_support::menu_screen(scale);
+    const render::Canvas canvas = synthetic::menu_screen(scale);
     const auto size = static_cast<std::uint32_t>(scale);
     save(path, {320 * size, 200 * size, art.compose(canvas, palette, scanlines)});
 }
@@ -59,17 +59,17 @@ int main(int argc, char** argv) {
     return tool_main(argc, argv, "OUTPUT_DIR", [](const char* output) {
         const fs::path dir = output;
         fs::create_directories(dir);
-        const assets::Palette palette = assets::decode_palette(test_support::sample_game_palette());
+        const assets::Palette palette = assets::decode_palette(synthetic::sample_game_palette());
 
         menu_art::MenuArt art = menu_art::MenuArt::bundled();
         for (const std::size_t scale : {1, 4}) {
-            art.set_briefing("strip", test_support::briefing_strip(4), 4, scale);
+            art.set_briefing("strip", synthetic::briefing_strip(4), 4, scale);
             save_menu(dir / ("menu-s" + std::to_string(scale) + ".png"), art, scale, palette, false);
         }
         save_menu(dir / "menu-s4-scanlines.png", art, 4, palette, true);
         save(dir / "sidebars.png", art.sidebars());
 
-        const test_support::GameData game = test_support::MovieData().write();
+        const synthetic::GameData game = synthetic::MovieData().write();
         const assets::Catalog catalog = game.open();
         // The chase half faded in, the side view at 4x, the explosion fading
         // towards orange.

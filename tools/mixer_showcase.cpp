@@ -5,12 +5,12 @@
 #include <exception>
 #include <fstream>
 
-#include "support/audio_showcase.hpp"
+#include "synthetic/audio_showcase.hpp"
 #include "tool_main.hpp"
 
 int main(int argc, char** argv) {
     return tool_main(argc, argv, "OUT.wav", [](const char* file) {
-        const test_support::Bytes wav = test_support::showcase_capture();
+        const synthetic::Bytes wav = synthetic::showcase_capture();
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
         if (!out) throw std::runtime_error("cannot write the WAV file");

@@ -15,8 +15,8 @@
 #include "render/scale.hpp"
 #include "render/shadow.hpp"
 #include "simulation/world.hpp"
-#include "support/font_file.hpp"
-#include "support/pictures.hpp"
+#include "synthetic/font_file.hpp"
+#include "synthetic/pictures.hpp"
 #include "tool_main.hpp"
 
 namespace {
@@ -33,7 +33,7 @@ void save(const fs::path& path, const render::Canvas& canvas, const assets::Pale
 }
 
 render::Canvas font_line(std::size_t scale) {
-    const auto font = render::BitmapFont::decode(test_support::small_font().bytes());
+    const auto font = render::BitmapFont::decode(synthetic::small_font().bytes());
     render::Canvas canvas(160, 40, scale);
     canvas.clear(130);
     font.text(canvas, 4, 4, "MORVAY VESK 0123456789", 1);
@@ -44,7 +44,7 @@ render::Canvas font_line(std::size_t scale) {
 }
 
 render::Canvas sprites(std::size_t scale) {
-    const assets::Sprite ship = test_support::ship_sprite(32, 192);
+    const assets::Sprite ship = synthetic::ship_sprite(32, 192);
     render::Canvas canvas(90, 40, scale);
     canvas.clear(20);
     const auto s = static_cast<std::int64_t>(scale);
@@ -55,9 +55,9 @@ render::Canvas sprites(std::size_t scale) {
 
 render::Canvas shadows(std::size_t scale, const std::array<std::uint8_t, 768>& game_palette) {
     const auto dark = render::legacy_light_table(game_palette, -10);
-    const assets::Sprite ship = test_support::ship_sprite(32, 192);
+    const assets::Sprite ship = synthetic::ship_sprite(32, 192);
     render::Canvas canvas(scale);
-    canvas.blit(render::upscale(test_support::ground_picture(320, 200, 100), scale), 0, 0);
+    canvas.blit(render::upscale(synthetic::ground_picture(320, 200, 100), scale), 0, 0);
     // A ground object: shadow 3 left and 4 below, drawn under it.
     render::shade_ground_shadow(canvas, ship, 40.0f, 60.0f, dark);
     canvas.blit(render::upscale(ship, scale), 40 * static_cast<std::int64_t>(scale), 60 * static_cast<std::int64_t>(scale));
@@ -73,9 +73,9 @@ render::Canvas shadows(std::size_t scale, const std::array<std::uint8_t, 768>& g
 
 render::Canvas arcs(std::size_t scale, const assets::Palette& palette) {
     simulation::World world;
-    world.lightning_arcs = test_support::sample_arcs();
+    world.lightning_arcs = synthetic::sample_arcs();
     render::Canvas canvas(scale);
-    canvas.blit(render::upscale(test_support::ground_picture(320, 200, 128), scale), 0, 0);
+    canvas.blit(render::upscale(synthetic::ground_picture(320, 200, 128), scale), 0, 0);
     render::LightningCache cache;
     render::draw_world_lightning_arcs(canvas, world, palette, 1.0f, cache);
     return canvas;
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     return tool_main(argc, argv, "OUTPUT_DIR", [](const char* output) {
         const fs::path dir = output;
         fs::create_directories(dir);
-        const auto game_palette = test_support::sample_game_palette();
+        const auto game_palette = synthetic::sample_game_palette();
         const assets::Palette palette = assets::decode_palette(game_palette);
         for (const std::size_t scale : {1, 4}) {
             const std::string suffix = "-s" + std::to_string(scale) + ".png";

@@ -6,12 +6,12 @@
 #include <exception>
 #include <filesystem>
 
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data_set.hpp"
 #include "tool_main.hpp"
 
 int main(int argc, char** argv) {
     return tool_main(argc, argv, "FOLDER", [](const char* folder) {
-        test_support::GameDataSet set = test_support::GameDataSet::complete();
+        synthetic::GameDataSet set = synthetic::GameDataSet::complete();
         set.briefings = true;
         set.desktop = true;
         set.write(std::filesystem::path(folder));

@@ -1,13 +1,13 @@
 // AGX frames behind the target's first byte (1: a first frame with its fill
 // byte, 0: a later frame), with the edge cases of the decoder's tests.
 #include "seeds.hpp"
-#include "support/agx.hpp"
-#include "support/movie_data.hpp"
+#include "synthetic/agx.hpp"
+#include "synthetic/movie_data.hpp"
 
 namespace fuzz_seeds {
 
 void seeds_agx_frame(Seeds& seeds) {
-    using namespace test_support;
+    using namespace synthetic;
     auto add = [&](bool first, const Bytes& frame) {
         Bytes seed{static_cast<std::uint8_t>(first ? 1 : 0)};
         seed.insert(seed.end(), frame.begin(), frame.end());

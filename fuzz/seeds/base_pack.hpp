@@ -5,7 +5,7 @@
 
 #include "content/record_json.hpp"
 #include "content/registry.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data_set.hpp"
 
 namespace fuzz_seeds {
 
@@ -13,7 +13,7 @@ namespace fuzz_seeds {
 // and as a mod's pack: a few definitions renamed into "mod" that still
 // refer to the base, and an override of one of each kind.
 inline std::vector<std::string> base_packs() {
-    const auto data = test_support::GameDataSet::complete().write();
+    const auto data = synthetic::GameDataSet::complete().write();
     const content::Registry base = content::Registry::base(data.open());
     content::ContentPack all;
     for (const auto& [id, def] : base.weapons) all.weapons.push_back(def);

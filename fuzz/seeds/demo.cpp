@@ -1,11 +1,11 @@
 // Demo recordings with a few frames of every flag.
 #include "seeds.hpp"
-#include "support/writers.hpp"
+#include "synthetic/writers.hpp"
 
 namespace fuzz_seeds {
 
 void seeds_demo(Seeds& seeds) {
-    test_support::DemoRecording demo;
+    synthetic::DemoRecording demo;
     seeds.add(demo.bytes());
     demo.sector = 1;
     demo.wave = 4;

@@ -1,17 +1,17 @@
 // Enemy libraries of one and of three records.
 #include "seeds.hpp"
-#include "support/writers.hpp"
+#include "synthetic/writers.hpp"
 
 namespace fuzz_seeds {
 
 void seeds_enemy_library(Seeds& seeds) {
-    test_support::EnemyRecord record;
-    seeds.add(test_support::enemy_library({record}));
+    synthetic::EnemyRecord record;
+    seeds.add(synthetic::enemy_library({record}));
     record.name = "BOSS.PIC";
     record.values.fill(3);
     record.path_x[0] = 5;
     record.path_y[0] = -5;
-    seeds.add(test_support::enemy_library({record, {}, record}));
+    seeds.add(synthetic::enemy_library({record, {}, record}));
 }
 
 }  // namespace fuzz_seeds

@@ -1,12 +1,12 @@
 // Game saves: a new pilot, and one with items, campaign progress and
 // difficulties.
 #include "seeds.hpp"
-#include "support/legacy_save.hpp"
+#include "synthetic/legacy_save.hpp"
 
 namespace fuzz_seeds {
 
 void seeds_legacy_save(Seeds& seeds) {
-    test_support::LegacySave save;
+    synthetic::LegacySave save;
     seeds.add(save.bytes());
     save.sector = 1;
     save.waves = {9, 3, 0};

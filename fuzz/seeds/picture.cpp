@@ -1,12 +1,12 @@
 // Raw and span-coded pictures, with the edge cases of the decoder's tests.
 #include "seeds.hpp"
-#include "support/game_data_set.hpp"
-#include "support/writers.hpp"
+#include "synthetic/game_data_set.hpp"
+#include "synthetic/writers.hpp"
 
 namespace fuzz_seeds {
 
 void seeds_picture(Seeds& seeds) {
-    using namespace test_support;
+    using namespace synthetic;
     seeds.add(raw_picture(1, 1, {7}));
     seeds.add(ramp_picture(8, 6));
     seeds.add(span_picture(1, 1, {}));

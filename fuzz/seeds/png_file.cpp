@@ -8,7 +8,7 @@ namespace fuzz_seeds {
 void seeds_png_file(Seeds& seeds) {
     for (const auto& png : png_images()) {
         for (const std::uint8_t name : {0, 3}) {
-            test_support::Bytes seed{name};
+            synthetic::Bytes seed{name};
             seed.insert(seed.end(), png.begin(), png.end());
             seeds.add(seed);
         }

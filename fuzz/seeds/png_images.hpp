@@ -2,15 +2,15 @@
 
 #include <vector>
 
-#include "support/writers.hpp"
+#include "synthetic/writers.hpp"
 
 namespace fuzz_seeds {
 
 // Small PNGs of every colour type and bit depth, with a palette, keyed
 // transparency and interlacing.
-inline std::vector<test_support::Bytes> png_images() {
-    using test_support::PngImage;
-    auto png = [](std::uint8_t type, std::uint8_t depth, test_support::Bytes data) {
+inline std::vector<synthetic::Bytes> png_images() {
+    using synthetic::PngImage;
+    auto png = [](std::uint8_t type, std::uint8_t depth, synthetic::Bytes data) {
         PngImage p;
         p.width = 2;
         p.height = 2;
@@ -24,19 +24,19 @@ inline std::vector<test_support::Bytes> png_images() {
     palette.trns = {255, 7};
     PngImage keyed = png(2, 8, {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6});
     keyed.trns = {0, 4, 0, 5, 0, 6};
-    PngImage interlaced = png(6, 8, test_support::Bytes(16, 0x80));
+    PngImage interlaced = png(6, 8, synthetic::Bytes(16, 0x80));
     interlaced.interlaced = true;
     return {
         png(0, 1, {0x80, 0x40}).bytes(),
         png(0, 8, {0, 200, 9, 1}).bytes(),
-        png(0, 16, test_support::Bytes(8, 0x34)).bytes(),
+        png(0, 16, synthetic::Bytes(8, 0x34)).bytes(),
         png(4, 8, {7, 127, 8, 128, 9, 200, 1, 0}).bytes(),
-        png(2, 16, test_support::Bytes(24, 0x12)).bytes(),
+        png(2, 16, synthetic::Bytes(24, 0x12)).bytes(),
         palette.bytes(),
         keyed.bytes(),
         interlaced.bytes(),
-        test_support::solid_png(3, 3, {9, 8, 7, 255}),
-        test_support::rgba_png(2, 1, {255, 0, 0, 255, 0, 0, 0, 0}),
+        synthetic::solid_png(3, 3, {9, 8, 7, 255}),
+        synthetic::rgba_png(2, 1, {255, 0, 0, 255, 0, 0, 0, 0}),
     };
 }
 

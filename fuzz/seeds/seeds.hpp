@@ -13,7 +13,7 @@
 //     void seeds_<target>(Seeds& seeds) { seeds.add(...); }
 //     }
 //
-// built from the writers of tests/support and the tables of the tests; the
+// built from the writers of src/synthetic and the tables of the tests; the
 // generator `fuzz_seeds OUT [TARGET...]` writes them as OUT/<target>/<hash>.
 // A target without such a file starts from an empty corpus.
 namespace fuzz_seeds {

@@ -8,15 +8,15 @@
 
 #include "assets/catalog_names.hpp"
 #include "core/read_file.hpp"
-#include "support/game_data.hpp"
-#include "support/writers.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/writers.hpp"
 #include "test_util.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Bytes;
-using test_support::GameData;
+using synthetic::Bytes;
+using synthetic::GameData;
 
 const std::string kNoFile = core::system_message(ENOENT);
 const Bytes kFour{1, 2, 3, 4};
@@ -79,7 +79,7 @@ TEST(CatalogOpen, IndexLinesInMessagesOut) {
 }
 
 TEST(CatalogOpen, IndexFileItselfMustBeReadableUtf8) {
-    test_support::TempDir empty;
+    synthetic::TempDir empty;
     EXPECT_EQ(failure_of([&] { assets::Catalog::open(empty.path()); }), kNoFile);
 
     GameData data;
@@ -104,7 +104,7 @@ TEST(CatalogOpen, IndexIsARegularFileOfBoundedSize) {
 
     std::string padded = text + "\n";
     padded.resize(assets::max_index_size, ' ');  // white space to the cap: read and used
-    test_support::write_file(index, test_support::to_bytes(padded));
+    synthetic::write_file(index, synthetic::to_bytes(padded));
     EXPECT_EQ(assets::Catalog::open(data.root()).entries().size(), 1u);
     fs::resize_file(index, assets::max_index_size + 1);
     EXPECT_EQ(failure_of([&] { assets::Catalog::open(data.root()); }), "INDEX exceeds 4 MiB");
@@ -122,12 +122,12 @@ TEST(CatalogOpen, PathWithoutFileNameIsRefused) {
 TEST(CatalogOpen, LineEndingsAndUnicodeSpacesReadAlike) {
     GameData lf;
     lf.file("dir/a.bin", kFour).file("b.bin", kFour);
-    test_support::write_file(lf.root() / "INDEX", test_support::to_bytes("c2 4 dir/a.bin\n\nc3 4 b.bin"));
+    synthetic::write_file(lf.root() / "INDEX", synthetic::to_bytes("c2 4 dir/a.bin\n\nc3 4 b.bin"));
     const auto expected = assets::Catalog::open(lf.root());
     for (std::string_view text : {"c2 4 dir/a.bin\r\n\r\nc3 4 b.bin\r\n",
                                   "\xC2\xA0" "c2\xE2\x80\x83" "4\xE3\x80\x80" "dir/a.bin\xC2\x85\n"
                                   "\x0B\n c3 4 b.bin\r"}) {
-        test_support::write_file(lf.root() / "INDEX", test_support::to_bytes(text));
+        synthetic::write_file(lf.root() / "INDEX", synthetic::to_bytes(text));
         const auto catalog = assets::Catalog::open(lf.root());
         EXPECT_EQ(catalog.entries(), expected.entries());
         EXPECT_EQ(catalog.names(), expected.names());
@@ -156,11 +156,11 @@ TEST(CatalogRead, ChecksEachReadAgainstTheDisk) {
     const auto catalog = data.open();
     EXPECT_EQ(catalog.verify(), 3u);
 
-    test_support::write_file(data.root() / "grow.bin", Bytes(1537, 7));
+    synthetic::write_file(data.root() / "grow.bin", Bytes(1537, 7));
     EXPECT_EQ(failure_of([&] { catalog.read(0xc2); }), "asset c2: INDEX size 1536 != actual 1537");
-    test_support::write_file(data.root() / "grow.bin", Bytes(3, 7));
+    synthetic::write_file(data.root() / "grow.bin", Bytes(3, 7));
     EXPECT_EQ(failure_of([&] { catalog.read(0xc2); }), "asset c2: INDEX size 1536 != actual 3");
-    test_support::write_file(data.root() / "grow.bin", Bytes(1536, 7));
+    synthetic::write_file(data.root() / "grow.bin", Bytes(1536, 7));
 
     // verify stops at the first failing id and reads nothing after it.
     fs::remove(data.root() / "gone.bin");
@@ -168,8 +168,8 @@ TEST(CatalogRead, ChecksEachReadAgainstTheDisk) {
     EXPECT_EQ(failure_of([&] { catalog.verify(); }), "missing asset gone.bin: " + kNoFile);
 
     // A link to the outside put in place after opening is caught on reading.
-    test_support::TempDir outside;
-    test_support::write_file(outside.path() / "x", kFour);
+    synthetic::TempDir outside;
+    synthetic::write_file(outside.path() / "x", kFour);
     fs::create_symlink(outside.path() / "x", data.root() / "gone.bin");
     EXPECT_EQ(failure_of([&] { catalog.read(0xd0); }), "asset symlink escapes its root");
 }
@@ -197,14 +197,14 @@ TEST(CatalogRead, OnlyRegularFilesAreRead) {
     fs::create_symlink("/dev/zero", data.root() / "a.bin");
     EXPECT_EQ(failure_of([&] { catalog.read(0xc2); }), "asset symlink escapes its root");
     fs::remove(data.root() / "c.bin");
-    test_support::write_file(data.root() / "c.bin", kFour);
+    synthetic::write_file(data.root() / "c.bin", kFour);
     fs::resize_file(data.root() / "c.bin", std::uint64_t{2} << 30);
     EXPECT_EQ(failure_of([&] { catalog.read(0xc4); }), "asset c4: INDEX size 4 != actual 2147483648");
 }
 
 TEST(CatalogRead, LinkLeavingTheRootFailsOpening) {
-    test_support::TempDir outside;
-    test_support::write_file(outside.path() / "x", kFour);
+    synthetic::TempDir outside;
+    synthetic::write_file(outside.path() / "x", kFour);
     GameData data;
     fs::create_symlink(outside.path() / "x", data.root() / "link.bin");
     data.line("c2 4 link.bin");
@@ -212,12 +212,12 @@ TEST(CatalogRead, LinkLeavingTheRootFailsOpening) {
 }
 
 TEST(CatalogRead, PicturesAndPaletteThroughTheCatalog) {
-    test_support::GamePalette game_palette;
+    synthetic::GamePalette game_palette;
     game_palette.colours[1] = {1, 32, 63};
     game_palette.colours[2] = {64, 200, 0};
     GameData data;
-    data.add(0xc2, "pics/bad.pic", test_support::span_picture(2, 2, {test_support::span_at(1, 0, {5, 6})}))
-        .add(0xc3, "pics/good.pic", test_support::raw_picture(1, 1, {42}))
+    data.add(0xc2, "pics/bad.pic", synthetic::span_picture(2, 2, {synthetic::span_at(1, 0, {5, 6})}))
+        .add(0xc3, "pics/good.pic", synthetic::raw_picture(1, 1, {42}))
         .add(0xc4, std::string(assets::names::palette), game_palette.bytes());
     const auto catalog = data.open();
     EXPECT_EQ(failure_of([&] { catalog.sprite(0xc2); }), "sprite c2: invalid sprite span");

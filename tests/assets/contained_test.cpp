@@ -5,19 +5,19 @@
 #include <cerrno>
 
 #include "core/read_file.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 #include "test_util.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::TempDir;
+using synthetic::TempDir;
 
 const std::string kNoFile = core::system_message(ENOENT);
 
 TEST(Contained, RefusesEveryWayOutAndResolvesPlainNames) {
     TempDir dir;
-    test_support::write_file(dir.path() / "a" / "b", std::vector<std::uint8_t>{1});
+    synthetic::write_file(dir.path() / "a" / "b", std::vector<std::uint8_t>{1});
     const auto root = fs::canonical(dir.path());
     struct Case {
         std::string relative;
@@ -77,8 +77,8 @@ TEST(Contained, RootMustExist) {
 TEST(Contained, LinksMayNotLeaveTheRoot) {
     TempDir outside;
     TempDir dir;
-    test_support::write_file(outside.path() / "secret", std::vector<std::uint8_t>{1});
-    test_support::write_file(dir.path() / "inside", std::vector<std::uint8_t>{2});
+    synthetic::write_file(outside.path() / "secret", std::vector<std::uint8_t>{1});
+    synthetic::write_file(dir.path() / "inside", std::vector<std::uint8_t>{2});
     fs::create_symlink(outside.path() / "secret", dir.path() / "to_secret");
     fs::create_directory_symlink(outside.path(), dir.path() / "to_outside");
     fs::create_symlink(dir.path() / "inside", dir.path() / "to_inside");
@@ -105,8 +105,8 @@ TEST(Contained, LinksMayNotLeaveTheRoot) {
 TEST(ResolvedRoot, AnswersAsContainedDoes) {
     TempDir outside;
     TempDir dir;
-    test_support::write_file(outside.path() / "secret", std::vector<std::uint8_t>{1});
-    test_support::write_file(dir.path() / "a" / "b", std::vector<std::uint8_t>{2});
+    synthetic::write_file(outside.path() / "secret", std::vector<std::uint8_t>{1});
+    synthetic::write_file(dir.path() / "a" / "b", std::vector<std::uint8_t>{2});
     fs::create_symlink(outside.path() / "secret", dir.path() / "to_secret");
     fs::create_directory_symlink(dir.path(), dir.path() / "self");
     const auto answer = [](const auto& resolve) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/writers.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
-using test_support::Bytes;
+using synthetic::Bytes;
 
 // The definition itself, one byte at a time.
 std::uint32_t textbook_adler(std::uint32_t adler, const Bytes& bytes) {
@@ -37,7 +37,7 @@ Bytes noise(std::size_t size, std::uint32_t seed) {
 
 TEST(Adler32, MatchesTheDefinitionAtEveryBlockAndVectorBoundary) {
     EXPECT_EQ(assets::adler32(1, {}), 1u);
-    EXPECT_EQ(assets::adler32(1, test_support::to_bytes("Wikipedia")), 0x11E60398u);
+    EXPECT_EQ(assets::adler32(1, synthetic::to_bytes("Wikipedia")), 0x11E60398u);
     const Bytes random = noise(20000, 7);
     const Bytes full(20000, 0xFF);  // the largest sums
     for (const Bytes* data : std::array<const Bytes*, 2>{&random, &full}) {
@@ -55,7 +55,7 @@ TEST(Adler32, MatchesTheDefinitionAtEveryBlockAndVectorBoundary) {
     EXPECT_EQ(assets::adler32(assets::adler32(1, head), tail), textbook_adler(1, random));
 }
 
-using test_support::zlib_inflate;
+using synthetic::zlib_inflate;
 
 // Our output through the window, with the pieces' largest size.
 std::optional<Bytes> ours(const Bytes& stream, std::size_t* largest_piece = nullptr) {
@@ -118,7 +118,7 @@ std::vector<std::pair<std::string, Bytes>> samples() {
     all.emplace_back("noise", noise(70000, 3));
     std::string text;
     for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the text\n";
-    all.emplace_back("text", test_support::to_bytes(text));
+    all.emplace_back("text", synthetic::to_bytes(text));
     Bytes mix;
     for (int round = 0; round < 40; ++round) {
         const Bytes part = noise(3000 + 97 * static_cast<std::size_t>(round), static_cast<std::uint32_t>(round));
@@ -358,7 +358,7 @@ TEST(InflateProven, FollowsAStreamWhoseBlocksChangeType) {
         ASSERT_EQ(z.avail_in, 0u);
     };
     const auto params = [&](int level, int strategy) { ASSERT_EQ(deflateParams(&z, level, strategy), Z_OK); };
-    const Bytes text = test_support::to_bytes("stored, then fixed, then dynamic blocks of the same words ");
+    const Bytes text = synthetic::to_bytes("stored, then fixed, then dynamic blocks of the same words ");
     Bytes repeated_text;
     for (int i = 0; i < 300; ++i) repeated_text.insert(repeated_text.end(), text.begin(), text.end());
     feed(noise(70000, 5), Z_SYNC_FLUSH);
@@ -490,7 +490,7 @@ TEST(InflateProven, AgreesWithZlibOnRandomlyDamagedStreams) {
 // Every damaged byte and every cut of a few streams: whatever this decoder
 // proves, zlib inflates to the same bytes.
 TEST(InflateProven, ProvesNothingZlibRefusesOrReadsOtherwise) {
-    const Bytes text = test_support::to_bytes("the artwork check inflates every picture, the artwork check");
+    const Bytes text = synthetic::to_bytes("the artwork check inflates every picture, the artwork check");
     std::vector<Bytes> streams = {deflated(text, 9, Z_DEFAULT_STRATEGY, 15), deflated(text, 6, Z_FIXED, 15),
                                   deflated(text, 0, Z_DEFAULT_STRATEGY, 15),
                                   deflated(Bytes(600, 7), 9, Z_RLE, 15)};

@@ -3,17 +3,17 @@
 #include "assets/demo.hpp"
 #include "assets/enemy_library.hpp"
 #include "assets/level.hpp"
-#include "support/bytes.hpp"
-#include "support/writers.hpp"
+#include "synthetic/bytes.hpp"
+#include "synthetic/writers.hpp"
 #include "test_util.hpp"
 
 namespace {
 
-using test_support::Bytes;
-using test_support::DemoRecording;
-using test_support::EnemyRecord;
-using test_support::LevelFile;
-using test_support::SpawnRecord;
+using synthetic::Bytes;
+using synthetic::DemoRecording;
+using synthetic::EnemyRecord;
+using synthetic::LevelFile;
+using synthetic::SpawnRecord;
 
 LevelFile level_with(void (*change)(LevelFile&)) {
     LevelFile level;
@@ -94,7 +94,7 @@ TEST(EnemyLibrary, BrokenLibrariesInMessagesOut) {
         {"-1 points", enemy_with(19, -1).bytes(), "invalid enemy path or guns"},
         {"25 guns", enemy_with(22, 25).bytes(), "invalid enemy path or guns"},
         {"-1 guns", enemy_with(22, -1).bytes(), "invalid enemy path or guns"},
-        {"second record bad", test_support::enemy_library({EnemyRecord{}, enemy_with(22, 25)}),
+        {"second record bad", synthetic::enemy_library({EnemyRecord{}, enemy_with(22, 25)}),
          "invalid enemy path or guns"},
     };
     for (const auto& c : cases) {
@@ -120,7 +120,7 @@ TEST(EnemyLibrary, RecordsKeepEveryField) {
     EnemyRecord cut;
     cut.name = std::string("SHIPX\0TAIL", 10);  // a zero byte at position 5 ends the name
 
-    const auto records = assets::LegacyEnemy::library(test_support::enemy_library({full, cut}));
+    const auto records = assets::LegacyEnemy::library(synthetic::enemy_library({full, cut}));
     ASSERT_EQ(records.size(), 2u);
     const auto& r = records[0];
     EXPECT_EQ(r.name, "ABCDEFGHIJKLMNOP");

@@ -8,7 +8,7 @@
 
 #include "assets/png.hpp"
 #include "assets/sprite.hpp"
-#include "support/writers.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::vector<NamedPalette> palettes() {
     std::mt19937 random(27);
     auto byte = [&] { return static_cast<int>(random() & 0xFF); };
     std::vector<NamedPalette> out;
-    out.push_back({"game", assets::decode_palette(test_support::GamePalette().bytes())});
+    out.push_back({"game", assets::decode_palette(synthetic::GamePalette().bytes())});
     out.push_back({"random", from_colours([&](std::size_t) { return std::array{byte(), byte(), byte()}; })});
     out.push_back({"line", from_colours([](std::size_t i) {
                        const int v = static_cast<int>(i * 37);
@@ -132,7 +132,7 @@ TEST_P(ColourCellsOn, PictureOfManyColoursMapsAsThePlainSearch) {
     const auto& [name, palette] = named();
     std::mt19937 random(2);
     constexpr std::uint32_t side = 128;
-    assets::RgbaImage image{side, side, test_support::Bytes(std::size_t{side} * side * 4)};
+    assets::RgbaImage image{side, side, synthetic::Bytes(std::size_t{side} * side * 4)};
     for (std::size_t i = 0; i < std::size_t{side} * side; ++i) {
         const std::uint32_t c = random() % 3 == 0 ? random() % 64 : random();  // some colours often
         image.pixels[4 * i] = static_cast<std::uint8_t>(c);

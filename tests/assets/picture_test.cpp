@@ -4,18 +4,18 @@
 
 #include "assets/palette.hpp"
 #include "assets/sprite.hpp"
-#include "support/bytes.hpp"
-#include "support/writers.hpp"
+#include "synthetic/bytes.hpp"
+#include "synthetic/writers.hpp"
 #include "test_util.hpp"
 
 namespace {
 
 using assets::Sprite;
-using test_support::Bytes;
-using test_support::picture_header;
-using test_support::raw_picture;
-using test_support::span_at;
-using test_support::span_picture;
+using synthetic::Bytes;
+using synthetic::picture_header;
+using synthetic::raw_picture;
+using synthetic::span_at;
+using synthetic::span_picture;
 constexpr std::uint16_t T = assets::transparent;
 
 Bytes cut(Bytes bytes, std::size_t size) {
@@ -25,7 +25,7 @@ Bytes cut(Bytes bytes, std::size_t size) {
 
 TEST(PictureDecode, BrokenPicturesInMessagesOut) {
     constexpr std::int32_t max = std::numeric_limits<std::int32_t>::max();
-    auto with_span = [](test_support::PictureSpan span) { return span_picture(3, 2, {span}); };
+    auto with_span = [](synthetic::PictureSpan span) { return span_picture(3, 2, {span}); };
     auto counted = [](std::int32_t x, std::int32_t count) {
         auto span = span_at(x, 0, {1});
         span.count = count;
@@ -76,7 +76,7 @@ TEST(PictureDecode, SpansPaintOverTransparency) {
     // A later span overwrites; a span may end exactly at the right edge;
     // the end record's other fields and bytes after it are ignored.
     auto bytes = span_picture(3, 2, {span_at(0, 1, {7, 8, 9}), span_at(1, 1, {4}), span_at(2, 0, {255})});
-    test_support::put_i32(bytes, bytes.size() - 4, -50);
+    synthetic::put_i32(bytes, bytes.size() - 4, -50);
     bytes.push_back(77);
     EXPECT_EQ(Sprite::decode(bytes), (Sprite{3, 2, {T, T, 255, 7, 4, 9}}));
     // Markers other than -1 are ignored; one span per pixel is allowed.

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "assets/png.hpp"
-#include "support/writers.hpp"
+#include "synthetic/writers.hpp"
 #include "test_util.hpp"
 
 namespace {
 
-using test_support::Bytes;
-using test_support::PngImage;
+using synthetic::Bytes;
+using synthetic::PngImage;
 
 // ---- PNG files written chunk by chunk, for faults an encoder never makes ----
 
@@ -143,7 +143,7 @@ TEST(PlainlyValidPng, ProvesTheEncodersPlainPicturesOfEveryDepth) {
         EXPECT_EQ(codec_says(png), "ok");
     }
     // A large picture, whose stream the encoder spreads over several IDATs.
-    const Bytes large = test_support::bilevel_png(4096, 1024).bytes();
+    const Bytes large = synthetic::bilevel_png(4096, 1024).bytes();
     const std::optional<assets::PngSize> size = assets::plainly_valid_png(large);
     ASSERT_TRUE(size);
     EXPECT_EQ(size->width, 4096u);
@@ -202,7 +202,7 @@ TEST(PlainPngImage, DecodesAsTheCodecDoes) {
         EXPECT_EQ(*assets::plain_png_image(bytes), codec_decode(bytes)) << int{colour_type};
     }
     // Other depths are the codec's.
-    EXPECT_EQ(assets::plain_png_image(test_support::bilevel_png(70, 3).bytes()), std::nullopt);
+    EXPECT_EQ(assets::plain_png_image(synthetic::bilevel_png(70, 3).bytes()), std::nullopt);
 }
 
 // What it leaves to the codec: other valid pictures and every fault. It

@@ -9,29 +9,29 @@
 
 #include "assets/sprite.hpp"
 #include "core/read_file.hpp"
-#include "support/game_data.hpp"
-#include "support/writers.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/writers.hpp"
 #include "test_util.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using assets::RgbaImage;
-using test_support::Bytes;
-using test_support::PngImage;
+using synthetic::Bytes;
+using synthetic::PngImage;
 constexpr std::uint16_t T = assets::transparent;
 
 class PngFiles : public testing::Test {
 protected:
     fs::path put(const std::string& name, const Bytes& bytes) {
-        test_support::write_file(dir_.path() / name, bytes);
+        synthetic::write_file(dir_.path() / name, bytes);
         return dir_.path() / name;
     }
-    test_support::TempDir dir_;
+    synthetic::TempDir dir_;
 };
 
 TEST_F(PngFiles, FormatIsChosenByExtensionAfterOpening) {
-    const auto png = test_support::solid_png(1, 1, {1, 2, 3, 255});
+    const auto png = synthetic::solid_png(1, 1, {1, 2, 3, 255});
     const RgbaImage expected{1, 1, {1, 2, 3, 255}};
     EXPECT_EQ(assets::checked_png(put("a.png", png)), expected);
     EXPECT_EQ(assets::checked_png(put("b.PNG", png)), expected);
@@ -66,7 +66,7 @@ TEST_F(PngFiles, SizeLimits) {
         {1, 4097, spng_strerror(SPNG_EUSER_HEIGHT)},
     };
     for (const auto& c : cases) {
-        const auto path = put("big.png", test_support::bilevel_png(c.width, c.height).bytes());
+        const auto path = put("big.png", synthetic::bilevel_png(c.width, c.height).bytes());
         RgbaImage image;
         EXPECT_EQ(failure_of([&] { image = assets::checked_png(path); }), c.expected) << c.width << "x" << c.height;
         if (c.expected == "ok") {
@@ -123,7 +123,7 @@ TEST(PngDecode, EveryPixelFormatBecomesRgba8) {
 }
 
 TEST(PngDecode, DamagedFilesFailWithTheCodecsError) {
-    const auto good = test_support::solid_png(3, 3, {9, 8, 7, 255});
+    const auto good = synthetic::solid_png(3, 3, {9, 8, 7, 255});
     EXPECT_EQ(assets::encode_png(assets::decode_png(good)), good);
     // Cut anywhere before the end of the image data: refused. The last
     // chunk's checksum and the end chunk are not needed to finish the image.
@@ -160,7 +160,7 @@ TEST_F(PngFiles, CheckingWithoutPixelsAgreesWithFullDecoding) {
     };
     // A plain picture, which is proven without the codec's pixel work, and a
     // palette picture, which only the codec decodes.
-    PngImage palette = test_support::bilevel_png(13, 6);
+    PngImage palette = synthetic::bilevel_png(13, 6);
     palette.color_type = 3;
     palette.plte = {{0, 0, 0}, {255, 255, 255}};
     palette.trns = {0};
@@ -182,8 +182,8 @@ TEST_F(PngFiles, CheckingWithoutPixelsAgreesWithFullDecoding) {
         }
         agree(put("named.jpg", good), "not named PNG");
     }
-    agree(put("over.png", test_support::bilevel_png(4096, 1025).bytes()), "over the pixel limit");
-    agree(put("wide.png", test_support::bilevel_png(4097, 1).bytes()), "over the side limit");
+    agree(put("over.png", synthetic::bilevel_png(4096, 1025).bytes()), "over the pixel limit");
+    agree(put("wide.png", synthetic::bilevel_png(4097, 1).bytes()), "over the side limit");
     agree(dir_.path() / "absent.png", "missing");
     agree(dir_.path(), "a directory");
 }
@@ -224,7 +224,7 @@ TEST(PngMapping, AlphaThresholdReservedEntriesAndTies) {
 }
 
 TEST_F(PngFiles, SpriteFromPngFile) {
-    const auto path = put("art.png", test_support::rgba_png(2, 1, {255, 0, 0, 255, 0, 0, 0, 0}));
+    const auto path = put("art.png", synthetic::rgba_png(2, 1, {255, 0, 0, 255, 0, 0, 0, 0}));
     EXPECT_EQ(assets::Sprite::png(path, test_palette()), (assets::Sprite{2, 1, {1, T}}));
     EXPECT_EQ(failure_of([&] { assets::Sprite::png(put("art.gif", Bytes{1}), test_palette()); }),
               "mod artwork must be PNG");

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "support/bytes.hpp"
+#include "synthetic/bytes.hpp"
 #include "support/failure.hpp"
 
 // One row of a decoder's failure table: bytes in, message (or "ok") out.
 struct BytesCase {
     std::string name;
-    test_support::Bytes bytes;
+    synthetic::Bytes bytes;
     std::string expected;
 };

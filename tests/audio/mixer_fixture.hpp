@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "audio/mixer.hpp"
-#include "support/audio_writers.hpp"
+#include "synthetic/audio_writers.hpp"
 
 namespace mixer_test {
 
 inline audio::Mixer make_mixer(std::uint32_t rate = 44100,
-                               const test_support::GenmidiBank& bank = test_support::GenmidiBank()) {
+                               const synthetic::GenmidiBank& bank = synthetic::GenmidiBank()) {
     return audio::Mixer(rate, bank.bytes());
 }
 

@@ -17,8 +17,8 @@ using audio::Mixer;
 using audio::MusicEvent;
 using Kind = audio::MusicEventKind;
 using namespace mixer_test;
-using test_support::Bytes;
-using test_support::GenmidiBank;
+using synthetic::Bytes;
+using synthetic::GenmidiBank;
 
 TEST(MixerTables, FrequencyCurveFollowsTwoOctaveSegmentsWithItsCorrections) {
     const std::set<int> lower = {3,   12,  19,  31,  56,  69,  80,  153, 285, 286, 301, 302, 303, 304, 349,

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/mus_score.hpp"
-#include "support/audio_writers.hpp"
+#include "synthetic/audio_writers.hpp"
 #include "support/failure.hpp"
 
 namespace {
@@ -9,7 +9,7 @@ namespace {
 // One row of a failure table: bytes in, message out.
 struct FailureCase {
     std::string name;
-    test_support::Bytes bytes;
+    synthetic::Bytes bytes;
     std::string expected;
 };
 
@@ -17,9 +17,9 @@ using audio::MusFrame;
 using audio::MusicEvent;
 using audio::MusScore;
 using Kind = audio::MusicEventKind;
-using test_support::Bytes;
-using test_support::MusEvents;
-using test_support::MusFile;
+using synthetic::Bytes;
+using synthetic::MusEvents;
+using synthetic::MusFile;
 
 Bytes score_of(const MusEvents& events) {
     MusFile file;

@@ -11,10 +11,10 @@
 
 #include "assets/catalog_names.hpp"
 #include "audio/digital_sample.hpp"
-#include "support/audio_writers.hpp"
+#include "synthetic/audio_writers.hpp"
 #include "support/failure.hpp"
-#include "support/movie_data.hpp"
-#include "support/writers.hpp"
+#include "synthetic/movie_data.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
@@ -24,8 +24,8 @@ using cinematics::CinematicAudioEvent;
 using cinematics::CinematicKind;
 using cinematics::CinematicState;
 using cinematics::MusicRequest;
-using test_support::Bytes;
-using test_support::MovieData;
+using synthetic::Bytes;
+using synthetic::MovieData;
 
 // 70 x 14285715 ns is 50 ns over a second: one tick per call for as long as
 // any movie lasts.
@@ -163,13 +163,13 @@ TEST(CinematicLoad, RefusesBrokenMovieData) {
     add("short palette", CinematicKind::Credits, "palette must contain 768 bytes",
         [](MovieData& d) { d.developer_palette.pop_back(); });
     add("tall logo", CinematicKind::Credits, "opening logo requires 320x200 canvas",
-        [](MovieData& d) { d.publisher_logo = test_support::logo_picture(320, 201); });
+        [](MovieData& d) { d.publisher_logo = synthetic::logo_picture(320, 201); });
     add("first error in clip order", CinematicKind::Credits, "opening logo requires 320x200 canvas", [](MovieData& d) {
         d.developer_palette.pop_back();
-        d.publisher_logo = test_support::logo_picture(319, 200);
+        d.publisher_logo = synthetic::logo_picture(319, 200);
     });
     add("broken publisher score", CinematicKind::Credits, "invalid MUS signature",
-        [](MovieData& d) { d.publisher_score = test_support::to_bytes("MUZ"); });
+        [](MovieData& d) { d.publisher_score = synthetic::to_bytes("MUZ"); });
     add("missing entry name", CinematicKind::Death, "missing asset " + std::string(names::clip_death_after),
         [](MovieData& d) { d.missing.insert(std::string(names::clip_death_after)); });
     add("missing frame", CinematicKind::Landing,
@@ -192,7 +192,7 @@ TEST(CinematicLoad, AnimationBytesAreBoundedTo32MiB) {
     MovieData data;
     const std::string name(names::clip_death_after);
     const std::uint64_t others = data.animation_bytes(names::clip_death_falling) + data.animation_bytes(name);
-    Bytes padded = test_support::movie_frame(5, data.tag(name));
+    Bytes padded = synthetic::movie_frame(5, data.tag(name));
     const std::uint64_t base = padded.size();
     padded.resize(static_cast<std::size_t>(cinematics::max_animation_bytes - (others - base)), 0xEE);
     data.frames[{name, 5}] = padded;
@@ -224,7 +224,7 @@ TEST(CinematicLoad, PublisherLogoStaysAsLongAsItsMusic) {
     } cases[] = {{200, 201}, {50, 120}, {119, 120}, {120, 121}, {4294967295u, 120}};
     for (const auto& c : cases) {
         MovieData data;
-        data.publisher_score = test_support::score_lasting(c.last_time);
+        data.publisher_score = synthetic::score_lasting(c.last_time);
         const Cinematic movie = load(data, CinematicKind::Credits);
         EXPECT_EQ(movie.clips()[0].spec.ticks_per_frame, c.ticks) << c.last_time;
         EXPECT_EQ(movie.clips()[1].spec.ticks_per_frame, 195u);
@@ -233,7 +233,7 @@ TEST(CinematicLoad, PublisherLogoStaysAsLongAsItsMusic) {
 
 TEST(CinematicLoad, PicturesCarryTheirOwnPaletteAndFrame) {
     MovieData data;
-    test_support::GamePalette palette;
+    synthetic::GamePalette palette;
     palette.colours[7] = {63, 32, 1};
     data.developer_palette = palette.bytes();
     const Cinematic movie = load(data, CinematicKind::Credits);
@@ -449,7 +449,7 @@ TEST(CinematicTimeline, SideViewPaintsItsFirstFrameAgainForTheSecondPass) {
 
 TEST(CinematicTimeline, BackgroundSoundOfOneTickRestartsEveryTick) {
     MovieData data;
-    data.sounds[153] = test_support::sound_patch(11025, {200});
+    data.sounds[153] = synthetic::sound_patch(11025, {200});
     Cinematic movie = load(data, CinematicKind::Ending, 2);
     EXPECT_EQ(movie.clips()[0].sound->period, 1u);
     // Queued by load, handed over with the first advance's events.
@@ -490,7 +490,7 @@ TEST(CinematicPalette, FadesFromBlackAndToTheFadeColour) {
 
 TEST(CinematicPalette, LogosFadeTheirOwnPalette) {
     MovieData data;
-    test_support::GamePalette palette;
+    synthetic::GamePalette palette;
     palette.colours[0] = {50, 0, 63};  // 50 widens to 203
     data.publisher_palette = palette.bytes();
     Cinematic credits = load(data, CinematicKind::Credits);

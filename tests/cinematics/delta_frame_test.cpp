@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "support/agx.hpp"
+#include "synthetic/agx.hpp"
 #include "support/failure.hpp"
 
 namespace {
 
 using cinematics::DeltaFrame;
-using test_support::AgxFrame;
-using test_support::AgxSpan;
-using test_support::Bytes;
+using synthetic::AgxFrame;
+using synthetic::AgxSpan;
+using synthetic::Bytes;
 
 assets::Sprite screen(std::uint16_t value) {
     return {cinematics::picture_width, cinematics::picture_height,

@@ -11,14 +11,14 @@
 #include "content/art_sprite.hpp"
 #include "content/registry.hpp"
 #include "core/error.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data_set.hpp"
 
 namespace {
 
 using content::Art;
 using content::art_sprite_variant;
 using content::Registry;
-using test_support::Bytes;
+using synthetic::Bytes;
 
 constexpr std::uint32_t last_id = 0xFFFFFFFF;
 
@@ -35,7 +35,7 @@ Bytes strip(std::uint32_t cells, std::uint32_t cell_width) {
                                      static_cast<std::uint8_t>(clear ? 0 : 255)});
         }
     }
-    return test_support::rgba_png(width, 2, rgba);
+    return synthetic::rgba_png(width, 2, rgba);
 }
 
 // Game data with a palette and the pictures 500 to 502 and 2^32 - 1, and a
@@ -43,14 +43,14 @@ Bytes strip(std::uint32_t cells, std::uint32_t cell_width) {
 class ArtSprite : public ::testing::Test {
 protected:
     ArtSprite() {
-        data_.add(test_support::GameDataSet::palette_id, std::string(assets::names::palette),
-                  test_support::GamePalette().bytes());
-        for (std::uint32_t k = 0; k < 3; ++k) data_.add(500 + k, "P" + std::to_string(k), test_support::ramp_picture(k + 1, 1));
-        data_.add(last_id, "LAST", test_support::ramp_picture(4, 4));
+        data_.add(synthetic::GameDataSet::palette_id, std::string(assets::names::palette),
+                  synthetic::GamePalette().bytes());
+        for (std::uint32_t k = 0; k < 3; ++k) data_.add(500 + k, "P" + std::to_string(k), synthetic::ramp_picture(k + 1, 1));
+        data_.add(last_id, "LAST", synthetic::ramp_picture(4, 4));
         catalog_ = std::make_unique<assets::Catalog>(data_.open());
-        test_support::write_file(package_.path() / "art" / "ship.png", strip(3, 32));
-        test_support::write_file(package_.path() / "art" / "ship_hd.png", strip(3, 64));
-        test_support::write_file(package_.path() / "art" / "odd.png", strip(1, 100));
+        synthetic::write_file(package_.path() / "art" / "ship.png", strip(3, 32));
+        synthetic::write_file(package_.path() / "art" / "ship_hd.png", strip(3, 64));
+        synthetic::write_file(package_.path() / "art" / "odd.png", strip(1, 100));
         registry_.roots["mod"] = package_.path();
     }
 
@@ -98,9 +98,9 @@ protected:
         return art;
     }
 
-    test_support::GameData data_;
+    synthetic::GameData data_;
     std::unique_ptr<assets::Catalog> catalog_;
-    test_support::TempDir package_;
+    synthetic::TempDir package_;
     Registry registry_;
 };
 
@@ -181,11 +181,11 @@ TEST_F(ArtSprite, SourceChoiceAndErrors) {
 }
 
 TEST(BaseArtwork, BriefingsResolveUnderTheGameData) {
-    const auto data = test_support::GameDataSet::complete().write();
-    test_support::write_file(data.root() / "briefings" / "sector_1_wave_1_sd.png",
-                             test_support::solid_png(320, 200, {0, 0, 0, 255}));
-    test_support::write_file(data.root() / "briefings" / "sector_1_wave_1_hd.png",
-                             test_support::solid_png(640, 400, {0, 0, 0, 255}));
+    const auto data = synthetic::GameDataSet::complete().write();
+    synthetic::write_file(data.root() / "briefings" / "sector_1_wave_1_sd.png",
+                             synthetic::solid_png(320, 200, {0, 0, 0, 255}));
+    synthetic::write_file(data.root() / "briefings" / "sector_1_wave_1_hd.png",
+                             synthetic::solid_png(640, 400, {0, 0, 0, 255}));
     const assets::Catalog catalog = data.open();
     const Registry registry = Registry::base(catalog);
     const content::ContentId id("base:sector_1_wave_1");

@@ -13,13 +13,13 @@
 #include "content/registry.hpp"
 #include "core/error.hpp"
 #include "legacy_tables/legacy_tables.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data_set.hpp"
 
 namespace {
 
 using content::ContentId;
 using content::Registry;
-using test_support::GameDataSet;
+using synthetic::GameDataSet;
 
 Registry build(const GameDataSet& set) {
     const auto data = set.write();
@@ -291,7 +291,7 @@ TEST(BaseContent, MissionsFromLevelFiles) {
 }
 
 // A level whose spawn records are `spawns` in sector 1, wave 1.
-GameDataSet with_spawns(std::vector<test_support::SpawnRecord> spawns) {
+GameDataSet with_spawns(std::vector<synthetic::SpawnRecord> spawns) {
     GameDataSet set = GameDataSet::complete();
     set.levels.at({1, 1}).spawns = std::move(spawns);
     return set;
@@ -321,7 +321,7 @@ TEST(BaseContent, SpawnTriggerRows) {
 }
 
 TEST(BaseContent, SpawnsOfOneTickKeepTheirFileOrder) {
-    std::vector<test_support::SpawnRecord> records;
+    std::vector<synthetic::SpawnRecord> records;
     for (std::int32_t k = 0; k < 40; ++k) records.push_back({.link = -1, .column = k, .row = k % 3 == 0 ? 100 : 120});
     const Registry registry = build(with_spawns(records));
     const auto& spawns = mission(registry, 1, 1).spawns;
@@ -337,7 +337,7 @@ TEST(BaseContent, SpawnsOfOneTickKeepTheirFileOrder) {
 TEST(BaseContent, ExtremeSpawnFieldsFailWithoutWrapping) {
     struct Case {
         const char* what;
-        std::vector<test_support::SpawnRecord> spawns;
+        std::vector<synthetic::SpawnRecord> spawns;
         std::vector<std::string> chain;
     };
     const std::int32_t low = INT32_MIN;
@@ -371,7 +371,7 @@ TEST(BaseContent, PartialGameData) {
              EXPECT_EQ(r.missions.size(), 27u);
              for (const auto& [id, m] : r.missions) EXPECT_TRUE(m.spawns.empty()) << id.str();
          }},
-        {"empty library", [](GameDataSet& set) { set.replaced[GameDataSet::library_id(1)] = test_support::Bytes{}; },
+        {"empty library", [](GameDataSet& set) { set.replaced[GameDataSet::library_id(1)] = synthetic::Bytes{}; },
          [](const Registry& r) {
              EXPECT_FALSE(r.enemies.contains(ContentId("base:enemy_0_0")));
              EXPECT_EQ(r.enemies.size(), 5u);
@@ -384,7 +384,7 @@ TEST(BaseContent, PartialGameData) {
              EXPECT_EQ(mission(r, 1, 1).spawns.front().enemy, ContentId("base:enemy_0_1"));
          }},
         {"enemy picture that does not decode",
-         [](GameDataSet& set) { set.replaced[GameDataSet::enemy_picture_id(1, 1)] = test_support::to_bytes("x"); },
+         [](GameDataSet& set) { set.replaced[GameDataSet::enemy_picture_id(1, 1)] = synthetic::to_bytes("x"); },
          [](const Registry& r) {
              EXPECT_FALSE(r.enemies.contains(ContentId("base:enemy_0_1")));
              EXPECT_TRUE(r.enemies.contains(ContentId("base:enemy_0_2")));
@@ -432,8 +432,8 @@ TEST(BaseContent, PartialGameData) {
 }
 
 TEST(BaseContent, BrokenGameDataFailsTheBuild) {
-    using test_support::Bytes;
-    using test_support::to_bytes;
+    using synthetic::Bytes;
+    using synthetic::to_bytes;
     const std::uint32_t forward_guns_picture = 66224;  // 0x102b0
     struct Case {
         const char* what;
@@ -484,8 +484,8 @@ TEST(BaseContent, UnreadableLibraryIsLeftOut) {
     const auto data = GameDataSet::complete().write();
     const assets::Catalog catalog = data.open();
     // The file changes size after the catalog was opened.
-    test_support::write_file(data.root() / "enemies" / std::string(assets::names::enemy_library(1)),
-                             test_support::Bytes(528 * 5));
+    synthetic::write_file(data.root() / "enemies" / std::string(assets::names::enemy_library(1)),
+                             synthetic::Bytes(528 * 5));
     const Registry registry = Registry::base(catalog);
     EXPECT_FALSE(registry.enemies.contains(ContentId("base:enemy_0_0")));
     EXPECT_TRUE(registry.enemies.contains(ContentId("base:enemy_1_0")));

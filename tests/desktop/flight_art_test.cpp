@@ -4,7 +4,7 @@
 #include "core/error.hpp"
 #include "flight_fixture.hpp"
 #include "render/scale.hpp"
-#include "support/writers.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
@@ -12,7 +12,7 @@ using flight_test::Fixture;
 
 // A picture on which smoothing and pixel repetition disagree: a diagonal.
 assets::Sprite diagonal() {
-    assets::Sprite sprite = test_support::solid_picture(3, 3, 20);
+    assets::Sprite sprite = synthetic::solid_picture(3, 3, 20);
     sprite.pixels[0] = sprite.pixels[4] = sprite.pixels[8] = 90;
     return sprite;
 }
@@ -100,12 +100,12 @@ struct PackageArt {
     PackageArt() {
         const auto root = fixture.package("pkg");
         const auto& colour = fixture.palette.colours[30];
-        test_support::Bytes rgba;
+        synthetic::Bytes rgba;
         for (int i = 0; i < 32; ++i) {
             for (const std::uint8_t c : colour) rgba.push_back(static_cast<std::uint8_t>((c << 2) | (c >> 4)));
             rgba.push_back(255);
         }
-        test_support::write_file(root / "tile.png", test_support::rgba_png(8, 4, rgba));
+        synthetic::write_file(root / "tile.png", synthetic::rgba_png(8, 4, rgba));
     }
 };
 

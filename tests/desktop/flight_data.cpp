@@ -1,10 +1,10 @@
 // Writes the busy flight's game data, HD pack and mod into DIR for the
-// program runs (see test_support::write_busy_flight).
+// program runs (see synthetic::write_busy_flight).
 // usage: desktop_flight_data DIR
 #include <cstdio>
 #include <exception>
 
-#include "support/busy_flight.hpp"
+#include "synthetic/busy_flight.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        test_support::write_busy_flight(argv[1]);
+        synthetic::write_busy_flight(argv[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "desktop_flight_data: %s\n", error.what());
         return 1;

@@ -18,12 +18,12 @@ Fixture::Fixture() {
     field.layout.assign(200, 0);
     registry.owners.emplace(field.id, "test");
     registry.missions.emplace(field.id, std::move(field));
-    pictures.emplace(tile_id, test_support::solid_picture(32, 32, terrain_colour));
+    pictures.emplace(tile_id, synthetic::solid_picture(32, 32, terrain_colour));
 }
 
 desktop::Host& Fixture::open(std::size_t scale) {
-    test_support::GameData data(profile.path() / "data");
-    test_support::add_flight_data(data, palette, flight, pictures);
+    synthetic::GameData data(profile.path() / "data");
+    synthetic::add_flight_data(data, palette, flight, pictures);
     desktop::StartArguments arguments{data.open(), content::Registry{},
                                       persistence::Paths::under_profile_root(profile.path() / "profile"),
                                       profile.path() / "mods", true};
@@ -79,7 +79,7 @@ content::ContentId Fixture::enemy(std::string_view name, bool ground, std::uint3
     definition.ground = ground;
     definition.art = content::Art{picture, std::nullopt, std::nullopt, static_cast<std::uint32_t>(w),
                                   static_cast<std::uint32_t>(h), 1, false};
-    pictures.insert_or_assign(picture, test_support::solid_picture(w, h, colour));
+    pictures.insert_or_assign(picture, synthetic::solid_picture(w, h, colour));
     registry.owners.insert_or_assign(definition.id, "test");
     const content::ContentId id = definition.id;
     registry.enemies.insert_or_assign(id, std::move(definition));

@@ -10,9 +10,9 @@
 #include "desktop/host/host.hpp"
 #include "render/canvas.hpp"
 #include "simulation/world.hpp"
-#include "support/flight_pictures.hpp"
-#include "support/game_data.hpp"
-#include "support/writers.hpp"
+#include "synthetic/flight_pictures.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/writers.hpp"
 
 // A host over small synthetic game data for drawing the flight view: the
 // flight's pictures, a few test pictures, a registry of test content and a
@@ -25,13 +25,13 @@ inline constexpr std::uint32_t tile_id = 0x7000;
 inline constexpr std::uint16_t terrain_colour = 40;
 
 struct Fixture {
-    test_support::GamePalette palette;
-    test_support::FlightPictures flight = test_support::FlightPictures::standard(palette);
+    synthetic::GamePalette palette;
+    synthetic::FlightPictures flight = synthetic::FlightPictures::standard(palette);
     // More catalog pictures by id, written beside the flight pictures.
     std::map<std::uint32_t, assets::Sprite> pictures;
     // The content the host flies with; owners and roots included.
     content::Registry registry;
-    test_support::TempDir profile;
+    synthetic::TempDir profile;
     std::optional<desktop::Host> host;
 
     Fixture();

@@ -6,7 +6,7 @@
 namespace {
 
 using flight_test::Fixture;
-using test_support::solid_picture;
+using synthetic::solid_picture;
 
 constexpr std::uint32_t first_digit = 0x10005;
 constexpr std::uint32_t mega_bomb_icon = 0x102DF;

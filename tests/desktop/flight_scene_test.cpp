@@ -5,15 +5,15 @@
 
 #include "assets/enemy_library.hpp"
 #include "flight_fixture.hpp"
-#include "support/writers.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
 using flight_test::Fixture;
 using flight_test::placed;
 using flight_test::terrain_colour;
-using test_support::FlightPictures;
-using test_support::solid_picture;
+using synthetic::FlightPictures;
+using synthetic::solid_picture;
 
 content::Art catalog_art(std::uint32_t id, std::uint32_t w, std::uint32_t h) {
     return content::Art{id, std::nullopt, std::nullopt, w, h, 1, false};
@@ -178,14 +178,14 @@ TEST(FlightScene, APackageShadowIsShrunkToTheLogicalSize) {
     const auto tank = fixture.enemy("tank", true, 0x7200, 4, 2, 101);
     const auto root = fixture.package("test");
     const auto& colour = fixture.palette.colours[101];
-    test_support::Bytes rgba;
+    synthetic::Bytes rgba;
     for (std::size_t y = 0; y < 4; ++y) {
         for (std::size_t x = 0; x < 8; ++x) {
             for (const std::uint8_t c : colour) rgba.push_back(static_cast<std::uint8_t>((c << 2) | (c >> 4)));
             rgba.push_back(x < 4 ? 255 : 0);
         }
     }
-    test_support::write_file(root / "tank.png", test_support::rgba_png(8, 4, rgba));
+    synthetic::write_file(root / "tank.png", synthetic::rgba_png(8, 4, rgba));
     fixture.registry.enemies.at(tank).art = content::Art{std::nullopt, std::string("tank.png"), std::nullopt, 4, 2, 1,
                                                          false};
     desktop::Host& host = fixture.open(2);

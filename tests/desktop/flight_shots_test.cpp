@@ -12,8 +12,8 @@ namespace {
 
 using flight_test::Fixture;
 using flight_test::terrain_colour;
-using test_support::FlightPictures;
-using test_support::solid_picture;
+using synthetic::FlightPictures;
+using synthetic::solid_picture;
 
 content::ContentId id(std::string_view text) { return content::ContentId::make(text); }
 

@@ -4,14 +4,14 @@
 
 #include "desktop/flight/terrain.hpp"
 #include "flight_fixture.hpp"
-#include "support/writers.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
 using flight_test::Fixture;
 using flight_test::terrain_colour;
 using flight_test::tile_id;
-using test_support::solid_picture;
+using synthetic::solid_picture;
 
 content::ContentId id(std::string_view text) { return content::ContentId::make(text); }
 
@@ -158,7 +158,7 @@ TEST(FlightTerrain, TheLayerIsReusedUntilItsKeyChanges) {
 
 TEST(FlightTerrain, HdWithoutReplacementsDrawsTheSameLayer) {
     Fixture fixture;
-    fixture.pictures.insert_or_assign(tile_id, test_support::FlightPictures::standard(fixture.palette)
+    fixture.pictures.insert_or_assign(tile_id, synthetic::FlightPictures::standard(fixture.palette)
                                                    .pictures.at(0x10164 + 20)
                                                    .sprite);
     fixture.registry.missions.at(id(flight_test::mission)).tiles[0].art.logical_width = 31;
@@ -184,15 +184,15 @@ TEST(FlightTerrain, ARejectedHdTileIsWarnedAboutOnce) {
     const auto root = fixture.package("test");
     const auto png = [&](std::uint32_t side, std::size_t index, bool hole) {
         const auto& colour = fixture.palette.colours[index];
-        test_support::Bytes rgba;
+        synthetic::Bytes rgba;
         for (std::uint32_t i = 0; i < side * side; ++i) {
             for (const std::uint8_t c : colour) rgba.push_back(static_cast<std::uint8_t>((c << 2) | (c >> 4)));
             rgba.push_back(hole && i == 0 ? 0 : 255);
         }
-        return test_support::rgba_png(side, side, rgba);
+        return synthetic::rgba_png(side, side, rgba);
     };
-    test_support::write_file(root / "tile.png", png(32, 50, false));
-    test_support::write_file(root / "tile_hd.png", png(128, 60, true));
+    synthetic::write_file(root / "tile.png", png(32, 50, false));
+    synthetic::write_file(root / "tile_hd.png", png(128, 60, true));
     content::MissionDef& mission = fixture.registry.missions.at(id(flight_test::mission));
     mission.tiles[0].art = content::Art{std::nullopt, std::string("tile.png"), std::string("tile_hd.png"), 32, 32, 1,
                                         false};

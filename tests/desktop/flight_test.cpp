@@ -164,10 +164,10 @@ TEST_F(Flight, MissionEndsChooseTheirMovies) {
 }
 
 TEST_F(Flight, AMissingMovieStillReachesTheReport) {
-    test_support::GameDataSet set = desktop_test::Fixture::desktop_set();
+    synthetic::GameDataSet set = desktop_test::Fixture::desktop_set();
     desktop_test::Fixture without_movies(set);
     // A death movie whose first frame is cut short.
-    test_support::write_file(without_movies.data.root() / "movies" / assets::names::clip_death_falling,
+    synthetic::write_file(without_movies.data.root() / "movies" / assets::names::clip_death_falling,
                              std::vector<std::uint8_t>{1});
     desktop::Host flight = without_movies.host();
     desktop::begin_first_screen(flight, content::ContentId::make("base:sector_1_wave_1"), std::nullopt, true);

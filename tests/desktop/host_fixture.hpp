@@ -5,22 +5,22 @@
 
 #include "content/registry.hpp"
 #include "desktop/host/shell.hpp"
-#include "support/game_data.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/game_data_set.hpp"
 
 // A host on the synthetic desktop data set, with its per-user folders in a
 // temporary profile root; nothing touches the real per-user folders.
 namespace desktop_test {
 
 struct Fixture {
-    test_support::TempDir profile;
-    test_support::GameData data;
+    synthetic::TempDir profile;
+    synthetic::GameData data;
     persistence::Paths paths = persistence::Paths::under_profile_root(profile.path());
 
-    explicit Fixture(test_support::GameDataSet set = desktop_set()) : data(set.write()) {}
+    explicit Fixture(synthetic::GameDataSet set = desktop_set()) : data(set.write()) {}
 
-    static test_support::GameDataSet desktop_set() {
-        test_support::GameDataSet set = test_support::GameDataSet::complete();
+    static synthetic::GameDataSet desktop_set() {
+        synthetic::GameDataSet set = synthetic::GameDataSet::complete();
         set.desktop = true;
         set.briefings = true;  // the base content's artwork must be there
         return set;
@@ -44,7 +44,7 @@ struct Fixture {
 };
 
 // A host with a device that mixes on demand, as the audio thread would.
-inline desktop::LocalAudioDevice& attach_local_audio(desktop::Host& host, const test_support::GameData& data) {
+inline desktop::LocalAudioDevice& attach_local_audio(desktop::Host& host, const synthetic::GameData& data) {
     auto bank = assets::Catalog::open(data.root()).named(assets::names::instrument_bank);
     auto device = std::make_unique<desktop::LocalAudioDevice>(std::make_unique<audio::Mixer>(44100, bank));
     desktop::LocalAudioDevice& local = *device;

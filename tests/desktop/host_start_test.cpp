@@ -24,7 +24,7 @@ TEST(HostStart, WithoutSlotFileOrGameSaveTheDefaultPilotCarriesTheActivePins) {
 
 TEST(HostStart, UnreadableSlotFileBlocksTheDefaultPilotAndIsKept) {
     Fixture fixture;
-    test_support::write_file(fixture.paths.save_path(0), std::vector<std::uint8_t>{'{', 'x'});
+    synthetic::write_file(fixture.paths.save_path(0), std::vector<std::uint8_t>{'{', 'x'});
     desktop::Host host = fixture.host(false);
     EXPECT_TRUE(host.status.starts_with("Saved pilot unavailable: ")) << host.status;
     EXPECT_EQ(host.blocked_reason, host.status);
@@ -35,7 +35,7 @@ TEST(HostStart, UnreadableSlotFileBlocksTheDefaultPilotAndIsKept) {
 
 TEST(HostStart, AGameSaveThatFailsToImportLeavesTheDefaultPilot) {
     Fixture fixture;
-    test_support::write_file(fixture.paths.legacy / "CHAR0000.FIL", std::vector<std::uint8_t>{1, 2, 3});
+    synthetic::write_file(fixture.paths.legacy / "CHAR0000.FIL", std::vector<std::uint8_t>{1, 2, 3});
     desktop::Host host = fixture.host();
     EXPECT_TRUE(host.status.starts_with("Legacy import failed: ")) << host.status;
     EXPECT_FALSE(host.blocked_reason);
@@ -43,7 +43,7 @@ TEST(HostStart, AGameSaveThatFailsToImportLeavesTheDefaultPilot) {
 
 TEST(HostStart, AnEnabledModThatCannotLoadIsRetriedWithoutMods) {
     Fixture fixture;
-    test_support::write_file(fixture.paths.config / "config.toml",
+    synthetic::write_file(fixture.paths.config / "config.toml",
                              std::vector<std::uint8_t>{'e', 'n', 'a', 'b', 'l', 'e', 'd', '_', 'm', 'o', 'd', 's',
                                                        ' ', '=', ' ', '[', '"', 'x', '"', ']', '\n'});
     desktop::Host host = fixture.host();
@@ -54,16 +54,16 @@ TEST(HostStart, AnEnabledModThatCannotLoadIsRetriedWithoutMods) {
 }
 
 TEST(HostStart, WithoutTheSecondFontTitlesUseTheSystemFont) {
-    test_support::GameDataSet set = Fixture::desktop_set();
-    set.replaced[test_support::GameDataSet::desktop_id + 1] = std::nullopt;
+    synthetic::GameDataSet set = Fixture::desktop_set();
+    set.replaced[synthetic::GameDataSet::desktop_id + 1] = std::nullopt;
     Fixture fixture(set);
     desktop::Host host = fixture.host();
     EXPECT_EQ(host.title_font.height, host.font.height);
     EXPECT_EQ(host.title_font.widths, host.font.widths);
 
-    test_support::GameDataSet without_any = Fixture::desktop_set();
-    without_any.replaced[test_support::GameDataSet::desktop_id] = std::nullopt;
-    without_any.replaced[test_support::GameDataSet::desktop_id + 1] = std::nullopt;
+    synthetic::GameDataSet without_any = Fixture::desktop_set();
+    without_any.replaced[synthetic::GameDataSet::desktop_id] = std::nullopt;
+    without_any.replaced[synthetic::GameDataSet::desktop_id + 1] = std::nullopt;
     EXPECT_THROW(Fixture(without_any).host(), core::Error);
 }
 

@@ -10,8 +10,8 @@
 #include "desktop/host_fixture.hpp"
 #include "desktop/host/host.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/game_data_set.hpp"
 
 // A host on the synthetic desktop data set with its per-user folders below a
 // temporary profile root; nothing touches the real per-user folders. The
@@ -19,13 +19,13 @@
 namespace menus_test {
 
 struct Shared {
-    test_support::GameData data;
+    synthetic::GameData data;
     content::Registry base;
 };
 
 inline const Shared& shared() {
     static const Shared once = [] {
-        test_support::GameData data = desktop_test::Fixture::desktop_set().write();
+        synthetic::GameData data = desktop_test::Fixture::desktop_set().write();
         content::Registry base = content::Registry::base(assets::Catalog::open(data.root()));
         return Shared{std::move(data), std::move(base)};
     }();
@@ -33,7 +33,7 @@ inline const Shared& shared() {
 }
 
 struct Profile {
-    test_support::TempDir root;
+    synthetic::TempDir root;
     persistence::Paths paths = persistence::Paths::under_profile_root(root.path());
 
     std::filesystem::path mods() const { return root.path() / "mods"; }
@@ -63,7 +63,7 @@ struct Profile {
 
 // Writes a text file, creating its folders.
 inline void write_text(const std::filesystem::path& path, std::string_view text) {
-    test_support::write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    synthetic::write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 inline std::string read_text(const std::filesystem::path& path) {

@@ -4,7 +4,7 @@
 
 #include "desktop/menus/menus.hpp"
 #include "menus_fixture.hpp"
-#include "support/mod_package.hpp"
+#include "synthetic/mod_package.hpp"
 
 namespace {
 
@@ -18,8 +18,8 @@ using menus_test::write_text;
 struct Installed {
     Profile profile;
     Installed() {
-        test_support::ModPackage(profile.mods() / "beta", "beta");
-        test_support::ModPackage(profile.mods() / "alpha", "alpha");
+        synthetic::ModPackage(profile.mods() / "beta", "beta");
+        synthetic::ModPackage(profile.mods() / "alpha", "alpha");
     }
     Host host(bool preview = false) const {
         Host made = profile.host(preview);
@@ -42,7 +42,7 @@ std::vector<std::string> pin_ids(const Host& host) {
 
 TEST(MenusMods, InstalledIdsInByteOrder) {
     Installed installed;
-    test_support::ModPackage(installed.profile.mods() / "a_2", "a_2");
+    synthetic::ModPackage(installed.profile.mods() / "a_2", "a_2");
     const Host host = installed.host();
     EXPECT_EQ(host.mod_ids(), (std::vector<std::string>{"a_2", "alpha", "beta"}));
 }

@@ -8,8 +8,8 @@
 #include "modding/mod_pin.hpp"
 #include "persistence/paths.hpp"
 #include "persistence/pilot.hpp"
-#include "support/game_data.hpp"
-#include "support/legacy_save.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/legacy_save.hpp"
 
 // Per-user folders prepared for the start of the desktop: a slot-0 pilot that
 // differs from the active mods, a slot-0 file that does not read, or only
@@ -28,13 +28,13 @@ inline void prepare_profile(const persistence::Paths& paths, std::string_view ki
         pilot.save(paths.save_path(0));
     } else if (kind == "unreadable") {
         const std::string_view text = "{\"name\": ";
-        test_support::write_file(paths.save_path(0),
+        synthetic::write_file(paths.save_path(0),
                                  std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     } else if (kind == "legacy") {
-        test_support::LegacySave save;
-        save.name = test_support::to_bytes("Old Timer");
-        save.callsign = test_support::to_bytes("VET");
-        test_support::write_file(paths.legacy / "CHAR0000.FIL", save.bytes());
+        synthetic::LegacySave save;
+        save.name = synthetic::to_bytes("Old Timer");
+        save.callsign = synthetic::to_bytes("VET");
+        synthetic::write_file(paths.legacy / "CHAR0000.FIL", save.bytes());
     } else {
         throw core::Error::format("no start profile {}", kind);
     }

@@ -17,15 +17,15 @@ namespace menus_rows_test {
 using namespace walk_content;
 
 struct World {
-    test_support::GameData data;
+    synthetic::GameData data;
     content::Registry registry;
 };
 
 inline const World& world() {
     static const World once = [] {
-        test_support::GameDataSet set = desktop_test::Fixture::desktop_set();
+        synthetic::GameDataSet set = desktop_test::Fixture::desktop_set();
         set.missing_movies = {std::string(assets::names::clip_landing), std::string(assets::names::clip_death_falling)};
-        test_support::GameData data = set.write();
+        synthetic::GameData data = set.write();
         content::Registry registry = content::Registry::base(assets::Catalog::open(data.root()));
         walk_content::add(registry);
         return World{std::move(data), std::move(registry)};

@@ -10,7 +10,7 @@
 #include "desktop/menus/verbs.hpp"
 #include "menus_rows_fixture.hpp"
 #include "persistence/ship_rules.hpp"
-#include "support/legacy_save.hpp"
+#include "synthetic/legacy_save.hpp"
 #include "support/mod_discovery.hpp"
 
 namespace {
@@ -194,7 +194,7 @@ TEST(MenusRows, ListsAndTheirEdges) {
     EXPECT_EQ(host.rows(), (Rows{"Name: Ann", "Callsign: _", "ID picture: 4 / 4 (change)", "Save pilot ID", "Cancel"}));
 
     // The game's saves in the legacy folder, by name.
-    const test_support::Bytes save = test_support::LegacySave{}.bytes();
+    const synthetic::Bytes save = synthetic::LegacySave{}.bytes();
     write_text(profile.paths.legacy / "CHAR0003.FIL", std::string(save.begin(), save.end()));
     write_text(profile.paths.legacy / "char0001.fil", "ignored");
     EXPECT_EQ(rows_on(host, Screen::ImportLegacy), Rows{"Import CHAR0003.FIL"});
@@ -612,8 +612,8 @@ TEST(MenusImport, IntoTheLowestFreeSlot) {
     EXPECT_EQ(host.screen, Screen::ImportLegacy);
     EXPECT_EQ(host.status, fmt::format("No CHARxxxx.FIL pilots in {}", profile.paths.legacy.string()));
 
-    test_support::LegacySave save;
-    const test_support::Bytes bytes = save.bytes();
+    synthetic::LegacySave save;
+    const synthetic::Bytes bytes = save.bytes();
     write_text(profile.paths.legacy / "CHAR0002.FIL", std::string(bytes.begin(), bytes.end()));
     write_text(profile.slot_file(0), "taken");
     std::filesystem::create_symlink(profile.root.path() / "nowhere.json", profile.slot_file(1));

@@ -9,7 +9,7 @@
 #include "desktop/menus/menus.hpp"
 #include "desktop/menus/verbs.hpp"
 #include "menus_rows_fixture.hpp"
-#include "support/mod_package.hpp"
+#include "synthetic/mod_package.hpp"
 
 namespace {
 
@@ -314,9 +314,9 @@ TEST(MenusRowsWalk, OptionsAndBindings) {
 
 TEST(MenusRowsWalk, ModsWithADependency) {
     Profile profile;
-    test_support::ModPackage(profile.mods() / "a", "a");
-    test_support::ModPackage(profile.mods() / "b", "b")
-        .manifest(test_support::mod_manifest("b", "b", "1.0.0", "[dependencies]\na = \"^1\"\n"));
+    synthetic::ModPackage(profile.mods() / "a", "a");
+    synthetic::ModPackage(profile.mods() / "b", "b")
+        .manifest(synthetic::mod_manifest("b", "b", "1.0.0", "[dependencies]\na = \"^1\"\n"));
     Host host = menus_rows_test::host(profile);
     register_ann(host);
     pick(host, "Exit hangar");

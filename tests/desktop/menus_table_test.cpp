@@ -7,7 +7,7 @@
 
 #include "desktop/menus/menus.hpp"
 #include "menus_fixture.hpp"
-#include "support/mod_package.hpp"
+#include "synthetic/mod_package.hpp"
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST(MenusBack, OptionsSaveFailureChangesNothing) {
 
 TEST(MenusTransitions, GoSetsEachScreensSelection) {
     Profile profile;
-    for (const char* id : {"alpha", "beta", "gamma"}) test_support::ModPackage(profile.mods() / id, id);
+    for (const char* id : {"alpha", "beta", "gamma"}) synthetic::ModPackage(profile.mods() / id, id);
     Host host = profile.host();
     ASSERT_EQ(desktop::mods_row_count(host), 5u);
 

@@ -23,8 +23,8 @@
 #include "desktop/platform/session.hpp"
 #include "persistence/atomic_write.hpp"
 #include "sound/sound_bank.hpp"
-#include "support/game_data_set.hpp"
-#include "support/mod_package.hpp"
+#include "synthetic/game_data_set.hpp"
+#include "synthetic/mod_package.hpp"
 #include "walk_content.hpp"
 
 namespace {
@@ -444,9 +444,9 @@ int screens_walk(const std::filesystem::path& data, const std::filesystem::path&
     content::Registry base = content::Registry::base(catalog);
     walk_content::add(base);
     const persistence::Paths paths = persistence::Paths::under_profile_root(profile);
-    test_support::ModPackage(profile / "mods" / "lights", "lights");
-    test_support::ModPackage(profile / "mods" / "sirens", "sirens")
-        .manifest(test_support::mod_manifest("sirens", "Sirens", "1.2.0", "[dependencies]\nlights = \"^1\"\n"));
+    synthetic::ModPackage(profile / "mods" / "lights", "lights");
+    synthetic::ModPackage(profile / "mods" / "sirens", "sirens")
+        .manifest(synthetic::mod_manifest("sirens", "Sirens", "1.2.0", "[dependencies]\nlights = \"^1\"\n"));
     // Scale 2 keeps the walk short under the sanitizers; the window stays 1280 x 720.
     std::filesystem::create_directories(paths.config);
     persistence::atomic_write(paths.config / "config.toml", fmt::format("scale = {}\nmusic_volume = 0\n", scale));
@@ -527,7 +527,7 @@ int main(int argc, char** argv) {
     try {
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "data" && argc == 3) {
-            test_support::GameDataSet set = test_support::GameDataSet::complete();
+            synthetic::GameDataSet set = synthetic::GameDataSet::complete();
             set.briefings = true;
             set.desktop = true;
             set.write(std::filesystem::path(argv[2]));

@@ -14,20 +14,20 @@
 #include "hd/derivation.hpp"
 #include "hd/disk_cache.hpp"
 #include "hd/hd_assets.hpp"
-#include "support/game_data.hpp"
-#include "support/hd_pack.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/hd_pack.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Bytes;
-using test_support::HdManifest;
-using test_support::HdSequence;
+using synthetic::Bytes;
+using synthetic::HdManifest;
+using synthetic::HdSequence;
 
 Bytes flat_picture(std::size_t width, std::size_t height, std::uint16_t index, bool first_clear = false) {
     assets::Sprite sprite{width, height, std::vector<std::uint16_t>(width * height, index)};
     if (first_clear) sprite.pixels[0] = assets::transparent;
-    return test_support::picture_of(sprite);
+    return synthetic::picture_of(sprite);
 }
 
 core::RgbaImage with_alpha(core::RgbaImage image, std::uint8_t alpha) {
@@ -52,7 +52,7 @@ protected:
         return hd::HdAssets::load_lazy(game_.pack_dir(), game_.write(manifest_), std::move(cache_dir));
     }
 
-    test_support::HdGameData game_;
+    synthetic::HdGameData game_;
     HdManifest manifest_;
 };
 
@@ -71,14 +71,14 @@ TEST_F(HdDerive, TheRegionItsSizeAndEveryRefusal) {
     const auto crop = [](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
         return [=](hd::Frame& f) { f.crop = {{x, y, w, h}}; };
     };
-    const Bytes screen = test_support::ordinary_picture(320, 200);
+    const Bytes screen = synthetic::ordinary_picture(320, 200);
     const Bytes clear_screen = flat_picture(320, 200, 9, true);
-    const auto art640 = test_support::hd_artwork(640, 400);
-    const auto art641 = test_support::hd_artwork(641, 400);
-    const auto art700 = test_support::hd_artwork(700, 450);
-    const auto art2000 = test_support::hd_artwork(2000, 1250);
-    const auto atlas = test_support::hd_artwork(1000, 1000);
-    const auto strip = test_support::hd_artwork(1000, 250);
+    const auto art640 = synthetic::hd_artwork(640, 400);
+    const auto art641 = synthetic::hd_artwork(641, 400);
+    const auto art700 = synthetic::hd_artwork(700, 450);
+    const auto art2000 = synthetic::hd_artwork(2000, 1250);
+    const auto atlas = synthetic::hd_artwork(1000, 1000);
+    const auto strip = synthetic::hd_artwork(1000, 250);
     core::RgbaImage art641_translucent = art641;
     art641_translucent.pixels[4 * 1000 + 3] = 254;
     const std::string aspect =
@@ -94,20 +94,20 @@ TEST_F(HdDerive, TheRegionItsSizeAndEveryRefusal) {
         {"a crop of the logical aspect", screen, art700, crop(30, 20, 640, 400),
          core::lanczos_resize(art700, {30, 20, 640, 400}, 640, 400)},
         {"2000 x 1250 is reduced to 1280 x 800", screen, art2000, {}, core::lanczos_resize(art2000, 1280, 800)},
-        {"a whole-pixel atlas cell is cut out, then reduced", test_support::ordinary_picture(50, 50), atlas,
+        {"a whole-pixel atlas cell is cut out, then reduced", synthetic::ordinary_picture(50, 50), atlas,
          grid(4, 4, 1, 2), core::lanczos_resize(atlas, {250, 500, 250, 250}, 200, 200)},
-        {"a PNG under twice the logical size", screen, test_support::hd_artwork(638, 399), {},
+        {"a PNG under twice the logical size", screen, synthetic::hd_artwork(638, 399), {},
          "HD artwork must supply at least twice the logical resolution"},
         {"a crop outside the PNG", screen, art640, crop(1, 0, 640, 400), "HD atlas crop exceeds its PNG"},
         {"no visible pixel", screen, with_alpha(art640, 127), {}, "HD frame has no visible pixels"},
         {"a transparent original needs a clear background", clear_screen, art640, {},
          "HD frame needs a transparent background matching its original"},
-        {"an atlas cell between pixels with no visible pixel", test_support::ordinary_picture(100, 75),
+        {"an atlas cell between pixels with no visible pixel", synthetic::ordinary_picture(100, 75),
          with_alpha(strip, 100), grid(3, 1, 1, 0), "HD frame has no visible pixels"},
         {"an atlas cell between pixels without a clear pixel for a transparent original",
          flat_picture(100, 75, 9, true), strip, grid(3, 1, 1, 0),
          "HD frame needs a transparent background matching its original"},
-        {"an atlas of another aspect", test_support::ordinary_picture(100, 75), test_support::hd_artwork(1000, 251),
+        {"an atlas of another aspect", synthetic::ordinary_picture(100, 75), synthetic::hd_artwork(1000, 251),
          grid(3, 1, 1, 0), "rational atlas cell aspect differs from original canvas"},
     };
     std::uint32_t id = 0x300;
@@ -157,7 +157,7 @@ TEST_F(HdDerive, AnAtlasCellBetweenPixelsIsResampledOverItsRealBounds) {
             p[3] = 255;
         }
     }
-    add(0x400, test_support::ordinary_picture(100, 75), ramp,
+    add(0x400, synthetic::ordinary_picture(100, 75), ramp,
         [](hd::Frame& f) { f.atlas_grid = hd::AtlasGrid{3, 1, 1, 0}; });
     hd::HdAssets pack = load();
     const auto derived = pack.rgba_frame(0x400);
@@ -182,12 +182,12 @@ TEST_F(HdDerive, AnAtlasCellBetweenPixelsIsResampledOverItsRealBounds) {
 }
 
 TEST_F(HdDerive, DecodedPngsAndDerivedFramesAreKeptInMemory) {
-    const auto atlas = test_support::hd_artwork(400, 200);
+    const auto atlas = synthetic::hd_artwork(400, 200);
     game_.pack_png("atlas.png", atlas);
     // Two cells of one atlas PNG.
     for (const std::uint32_t column : {0u, 1u}) {
         const std::uint32_t id = 0x500 + column;
-        game_.picture(id, test_support::ordinary_picture(50, 50));
+        game_.picture(id, synthetic::ordinary_picture(50, 50));
         hd::Frame frame = game_.frame(id, 0, "atlas.png");
         frame.atlas_grid = hd::AtlasGrid{2, 1, column, 0};
         manifest_.sequences.push_back(HdSequence{fmt::format("c{}", column), id, 1, {frame}});
@@ -212,7 +212,7 @@ TEST_F(HdDerive, DecodedPngsAndDerivedFramesAreKeptInMemory) {
 }
 
 TEST_F(HdDerive, APngChangedAfterItsFactsWereTakenIsRefused) {
-    add(0x600, test_support::ordinary_picture(320, 200), test_support::hd_artwork(640, 400));
+    add(0x600, synthetic::ordinary_picture(320, 200), synthetic::hd_artwork(640, 400));
     hd::HdAssets pack = load();
     const fs::path path = game_.pack_dir() / "art/00600.png";
     pack.png("art/00600.png");
@@ -221,7 +221,7 @@ TEST_F(HdDerive, APngChangedAfterItsFactsWereTakenIsRefused) {
     const auto time = fs::last_write_time(path);
     Bytes bytes = core::read_file(path);
     bytes[bytes.size() / 2] ^= 0x55;
-    test_support::write_file(path, bytes);
+    synthetic::write_file(path, bytes);
     fs::last_write_time(path, time);
 
     EXPECT_FALSE(pack.rgba_frame(0x600));
@@ -233,18 +233,18 @@ TEST_F(HdDerive, APngChangedAfterItsFactsWereTakenIsRefused) {
 class HdValidation : public HdDerive {
 protected:
     HdValidation() {
-        add(0x700, test_support::ordinary_picture(32, 20), test_support::hd_artwork(128, 80));
-        add(0x701, flat_picture(16, 16, 30, true), test_support::hd_sprite_artwork(64, 64));
-        add(0x702, test_support::ordinary_picture(40, 40), test_support::hd_artwork(400, 400),
+        add(0x700, synthetic::ordinary_picture(32, 20), synthetic::hd_artwork(128, 80));
+        add(0x701, flat_picture(16, 16, 30, true), synthetic::hd_sprite_artwork(64, 64));
+        add(0x702, synthetic::ordinary_picture(40, 40), synthetic::hd_artwork(400, 400),
             [](hd::Frame& f) { f.atlas_grid = hd::AtlasGrid{3, 3, 1, 1}; });
     }
     void add_stale() {
-        add(0x703, test_support::ordinary_picture(8, 8), test_support::hd_artwork(32, 32),
+        add(0x703, synthetic::ordinary_picture(8, 8), synthetic::hd_artwork(32, 32),
             [](hd::Frame& f) { f.source_sha256 = std::string(64, '0'); });
     }
-    void add_too_small() { add(0x704, test_support::ordinary_picture(8, 8), test_support::hd_artwork(15, 15)); }
+    void add_too_small() { add(0x704, synthetic::ordinary_picture(8, 8), synthetic::hd_artwork(15, 15)); }
 
-    test_support::TempDir cache_;
+    synthetic::TempDir cache_;
 };
 
 TEST_F(HdValidation, CountsAndWarnings) {
@@ -283,7 +283,7 @@ TEST_F(HdValidation, AFlippedByteOnDiskIsReportedAndTheFrameRebuilt) {
     const fs::path file = *first.cache_path(original->key);
     Bytes bytes = core::read_file(file);
     bytes[hd::derived_header_bytes + 100] ^= 1;
-    test_support::write_file(file, bytes);
+    synthetic::write_file(file, bytes);
 
     hd::HdAssets second = load(cache_.path());
     const auto rebuilt = second.rgba_frame(0x701);
@@ -298,12 +298,12 @@ TEST_F(HdValidation, AFlippedByteOnDiskIsReportedAndTheFrameRebuilt) {
 TEST_F(HdValidation, TerrainCacheIdentities) {
     const auto details = [](hd::Frame& f) { f.original_detail_cells = {{1, 1}, {2, 3}}; };
     const auto constraint = [](hd::Frame& f) { f.palette_constraint = hd::PaletteConstraint::OriginalPaintedOrdinaryV1; };
-    add(0x710, test_support::ordinary_picture(8, 8), test_support::hd_artwork(32, 32), [&](hd::Frame& f) {
+    add(0x710, synthetic::ordinary_picture(8, 8), synthetic::hd_artwork(32, 32), [&](hd::Frame& f) {
         details(f);
         constraint(f);
     });
     // The same policies over a PNG too small to derive.
-    add(0x711, test_support::ordinary_picture(8, 8), test_support::hd_artwork(15, 15), [&](hd::Frame& f) {
+    add(0x711, synthetic::ordinary_picture(8, 8), synthetic::hd_artwork(15, 15), [&](hd::Frame& f) {
         details(f);
         constraint(f);
     });

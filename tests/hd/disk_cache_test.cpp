@@ -12,12 +12,12 @@
 #include "core/read_file.hpp"
 #include "hd/hd_assets.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Bytes;
+using synthetic::Bytes;
 
 hd::FrameKey key_of(std::uint8_t first, std::uint8_t fill = 0x11) {
     hd::FrameKey key;
@@ -34,7 +34,7 @@ assets::RgbaImage image_of(std::uint32_t width, std::uint32_t height, std::uint8
     return image;
 }
 
-void write_bytes(const fs::path& path, const Bytes& bytes) { test_support::write_file(path, bytes); }
+void write_bytes(const fs::path& path, const Bytes& bytes) { synthetic::write_file(path, bytes); }
 Bytes read_bytes(const fs::path& path) { return core::read_file(path); }
 
 TEST(HdDerivedFile, NamesSpellTheKeyInLowercase) {
@@ -122,7 +122,7 @@ protected:
         return path;
     }
 
-    test_support::TempDir dir_;
+    synthetic::TempDir dir_;
     hd::HdAssets pack_;
 };
 

@@ -10,12 +10,12 @@
 #include "core/sha256.hpp"
 #include "hd/derivation.hpp"
 #include "hd/hd_assets.hpp"
-#include "support/bytes.hpp"
+#include "synthetic/bytes.hpp"
 #include "support/failure.hpp"
 
 namespace {
 
-using test_support::ByteWriter;
+using synthetic::ByteWriter;
 
 const std::string source_hex = std::string(32, 'a') + std::string(32, '7');
 
@@ -56,7 +56,7 @@ TEST(HdFrameKey, EveryPartInItsPlace) {
         hd::Frame frame;
         hd::PngInfo png;
         bool transparent;
-        test_support::Bytes expected;
+        synthetic::Bytes expected;
     };
     const auto with = [](hd::Frame frame, const std::function<void(hd::Frame&)>& change) {
         change(frame);

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "hd/hd_assets.hpp"
-#include "support/hd_pack.hpp"
-#include "support/writers.hpp"
+#include "synthetic/hd_pack.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Bytes;
-using test_support::HdManifest;
-using test_support::HdSequence;
+using synthetic::Bytes;
+using synthetic::HdManifest;
+using synthetic::HdSequence;
 
 // Catalog pictures of the fixtures.
 constexpr std::uint32_t opaque_id = 0x100;       // 4 x 4, ordinary indices
@@ -34,19 +34,19 @@ constexpr std::uint32_t broken_id = 0x108;       // not a picture
 Bytes opaque_picture(std::int32_t width, std::int32_t height) {
     Bytes indices(static_cast<std::size_t>(width * height));
     for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(1 + i % 200);
-    return test_support::raw_picture(width, height, indices);
+    return synthetic::raw_picture(width, height, indices);
 }
 
 // The first `painted` pixels in row-major order hold index 5, the rest are
 // transparent.
 Bytes painted_picture(std::int32_t width, std::int32_t height, std::int32_t painted) {
-    std::vector<test_support::PictureSpan> spans;
+    std::vector<synthetic::PictureSpan> spans;
     for (std::int32_t y = 0; painted > 0; ++y) {
         const std::int32_t n = std::min(painted, width);
-        spans.push_back(test_support::span_at(0, y, Bytes(static_cast<std::size_t>(n), 5)));
+        spans.push_back(synthetic::span_at(0, y, Bytes(static_cast<std::size_t>(n), 5)));
         painted -= n;
     }
-    return test_support::span_picture(width, height, spans);
+    return synthetic::span_picture(width, height, spans);
 }
 
 std::vector<hd::Cell> cells(std::size_t count, std::uint32_t width) {
@@ -71,7 +71,7 @@ protected:
         pack_.picture(painted_1023_id, painted_picture(32, 32, 1023));
         pack_.picture(painted_1024_id, opaque_picture(32, 32));
         pack_.data().add(broken_id, "pics/broken.pic", Bytes{1, 0, 0});
-        pack_.pack_file("ship.png", test_support::solid_png(8, 8, {1, 2, 3, 255}));
+        pack_.pack_file("ship.png", synthetic::solid_png(8, 8, {1, 2, 3, 255}));
     }
 
     // One sequence "ships" of one frame for picture `id`, drawn from ship.png.
@@ -90,7 +90,7 @@ protected:
         return fmt::format("HD pack {}: {}", pack_.pack_dir().string(), message);
     }
 
-    test_support::HdGameData pack_;
+    synthetic::HdGameData pack_;
 };
 
 // Every pack-level and frame-level rule with its message, in the warning the
@@ -425,12 +425,12 @@ TEST_F(HdLoad, RetainedPicturesShareOneBudget) {
         return frame;
     };
     HdSequence bigs{"big", 0x1000, 16, {}};
-    for (std::uint32_t i = 0; i < 15; ++i) bigs.frames.push_back(detailed(test_support::hd_frame(i, "ship.png", big)));
+    for (std::uint32_t i = 0; i < 15; ++i) bigs.frames.push_back(detailed(synthetic::hd_frame(i, "ship.png", big)));
     const HdManifest manifest{
         1, "pack",
         {bigs,
-         HdSequence{"reserved", 0x2000, 1, {detailed(test_support::hd_frame(0, "ship.png", big_reserved))}},
-         HdSequence{"last big", 0x100f, 1, {detailed(test_support::hd_frame(0, "ship.png", big))}},
+         HdSequence{"reserved", 0x2000, 1, {detailed(synthetic::hd_frame(0, "ship.png", big_reserved))}},
+         HdSequence{"last big", 0x100f, 1, {detailed(synthetic::hd_frame(0, "ship.png", big))}},
          HdSequence{"small", opaque_id, 1, {detailed(pack_.frame(opaque_id, 0, "ship.png"))}},
          HdSequence{"plain", wide_id, 1, {pack_.frame(wide_id, 0, "ship.png")}}}};
     const hd::HdAssets pack = load(manifest.text());

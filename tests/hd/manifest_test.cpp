@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/failure.hpp"
-#include "support/hd_pack.hpp"
+#include "synthetic/hd_pack.hpp"
 
 namespace {
 
@@ -132,13 +132,13 @@ hd::Frame frame_number(std::uint32_t n) {
     return frame;
 }
 
-test_support::HdSequence full_sequence(std::uint32_t base, std::uint32_t count) {
-    test_support::HdSequence sequence{"s", base, count, {}};
+synthetic::HdSequence full_sequence(std::uint32_t base, std::uint32_t count) {
+    synthetic::HdSequence sequence{"s", base, count, {}};
     for (std::uint32_t i = 0; i < count; ++i) sequence.frames.push_back(frame_number(i));
     return sequence;
 }
 
-hd::Manifest manifest_of(const std::vector<test_support::HdSequence>& sequences) {
+hd::Manifest manifest_of(const std::vector<synthetic::HdSequence>& sequences) {
     hd::Manifest manifest;
     manifest.format_version = 1;
     for (const auto& s : sequences) manifest.sequences.push_back({s.name, s.base_asset, s.frame_count, s.frames});
@@ -146,13 +146,13 @@ hd::Manifest manifest_of(const std::vector<test_support::HdSequence>& sequences)
 }
 
 TEST(HdPackRules, FrameLimitsOfAPack) {
-    std::vector<test_support::HdSequence> sequences;
+    std::vector<synthetic::HdSequence> sequences;
     for (std::uint32_t i = 0; i < 32; ++i) sequences.push_back(full_sequence(i * 512, 512));
     EXPECT_EQ(failure_of([&] { hd::check_pack(manifest_of(sequences)); }), "ok");  // 16384 frames
     sequences.push_back(full_sequence(32 * 512, 1));
     EXPECT_EQ(failure_of([&] { hd::check_pack(manifest_of(sequences)); }), "too many HD frames");
 
-    std::vector<test_support::HdSequence> empty(8192, test_support::HdSequence{"s", 0, 1, {}});
+    std::vector<synthetic::HdSequence> empty(8192, synthetic::HdSequence{"s", 0, 1, {}});
     EXPECT_EQ(failure_of([&] { hd::check_pack(manifest_of(empty)); }), "ok");
     empty.push_back(empty.back());
     EXPECT_EQ(failure_of([&] { hd::check_pack(manifest_of(empty)); }), "too many HD sequences");

@@ -12,12 +12,12 @@
 #include "hd/palette_mapping.hpp"
 #include "render/scale.hpp"
 #include "support/failure.hpp"
-#include "support/hd_pack.hpp"
-#include "support/writers.hpp"
+#include "synthetic/hd_pack.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
-using test_support::Bytes;
+using synthetic::Bytes;
 using Rgba = std::array<std::uint8_t, 4>;
 using hd::PalettePolicy;
 
@@ -67,7 +67,7 @@ core::RgbaImage blocks(std::uint32_t columns, std::uint32_t rows, std::uint32_t 
 }
 
 Bytes raw(std::int32_t width, std::int32_t height, const std::vector<std::uint8_t>& indices) {
-    return test_support::raw_picture(width, height, indices);
+    return synthetic::raw_picture(width, height, indices);
 }
 
 // Each logical pixel of the sprite, `scale` x `scale` device pixels, must
@@ -97,8 +97,8 @@ protected:
     hd::HdAssets load() { return hd::HdAssets::load_lazy(game_.pack_dir(), game_.write(manifest_), std::nullopt); }
 
     const assets::Palette palette_ = test_palette();
-    test_support::HdGameData game_;
-    test_support::HdManifest manifest_;
+    synthetic::HdGameData game_;
+    synthetic::HdManifest manifest_;
 };
 
 TEST_F(HdPaletteMapping, EachPolicyKeepsItsColourGroups) {
@@ -176,7 +176,7 @@ TEST_F(HdPaletteMapping, NativeCuesSampleTheDerivedFrameAtScaleOneOnly) {
 }
 
 TEST_F(HdPaletteMapping, RetainedDetailsArePastedUnderStandardOnly) {
-    const Bytes game = test_support::ordinary_picture(4, 4);
+    const Bytes game = synthetic::ordinary_picture(4, 4);
     const std::vector<hd::Cell> cells{{1, 1}, {2, 3}};
     add(0x400, game, blocks(4, 4, 4, [&](auto, auto, auto) { return colour_of(palette_, 5); }),
         [&](hd::Frame& f) { f.original_detail_cells = cells; });
@@ -235,7 +235,7 @@ TEST_F(HdPaletteMapping, EveryColourTakesThePlainNearestEntry) {
     for (auto& v : palette) v = static_cast<std::uint8_t>(random());
     core::RgbaImage art{64, 64, Bytes(64 * 64 * 4)};
     for (std::size_t i = 0; i < art.pixels.size(); ++i) art.pixels[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random());
-    add(0x600, test_support::ordinary_picture(16, 16), art);
+    add(0x600, synthetic::ordinary_picture(16, 16), art);
     hd::HdAssets pack = load();
 
     const auto standard = pack.sprite(0x600, 4, palette);
@@ -249,8 +249,8 @@ TEST_F(HdPaletteMapping, EveryColourTakesThePlainNearestEntry) {
 }
 
 TEST_F(HdPaletteMapping, ScalesMissingFramesAndTheSpriteCache) {
-    add(0x700, test_support::ordinary_picture(4, 4), test_support::hd_artwork(16, 16));
-    add(0x701, test_support::ordinary_picture(4, 4), test_support::hd_artwork(7, 7));  // under twice: rejected
+    add(0x700, synthetic::ordinary_picture(4, 4), synthetic::hd_artwork(16, 16));
+    add(0x701, synthetic::ordinary_picture(4, 4), synthetic::hd_artwork(7, 7));  // under twice: rejected
     hd::HdAssets pack = load();
 
     for (const std::size_t scale : {0u, 5u}) {

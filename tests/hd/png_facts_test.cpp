@@ -7,29 +7,29 @@
 #include "core/sha256.hpp"
 #include "hd/hd_assets.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
-#include "support/writers.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/writers.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Bytes;
+using synthetic::Bytes;
 
 class HdPngFacts : public testing::Test {
 protected:
     HdPngFacts() { pack_.pack_dir = dir_.path(); }
 
     fs::path put(const std::string& name, const Bytes& bytes) {
-        test_support::write_file(dir_.path() / name, bytes);
+        synthetic::write_file(dir_.path() / name, bytes);
         return dir_.path() / name;
     }
 
-    test_support::TempDir dir_;
+    synthetic::TempDir dir_;
     hd::HdAssets pack_;
 };
 
 TEST_F(HdPngFacts, FactsComeFromTheHeaderAndTheWholeFile) {
-    const Bytes png = test_support::solid_png(6, 3, {1, 2, 3, 255});
+    const Bytes png = synthetic::solid_png(6, 3, {1, 2, 3, 255});
     put("a.png", png);
     const hd::ResolvedPng resolved = pack_.png("a.png");
     EXPECT_EQ(resolved.path, fs::canonical(dir_.path() / "a.png"));
@@ -44,8 +44,8 @@ TEST_F(HdPngFacts, FactsComeFromTheHeaderAndTheWholeFile) {
 
 // Facts are reused while the file keeps its size and modification time.
 TEST_F(HdPngFacts, AChangedFileIsReadAgain) {
-    const Bytes first = test_support::solid_png(4, 4, {1, 2, 3, 255});
-    Bytes second = test_support::solid_png(4, 4, {9, 8, 7, 255});
+    const Bytes first = synthetic::solid_png(4, 4, {1, 2, 3, 255});
+    Bytes second = synthetic::solid_png(4, 4, {9, 8, 7, 255});
     ASSERT_EQ(first.size(), second.size());
     const auto path = put("a.png", first);
     const auto when = fs::last_write_time(path);
@@ -60,7 +60,7 @@ TEST_F(HdPngFacts, AChangedFileIsReadAgain) {
 
     Bytes pixels(5 * 4 * 4);
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37);
-    const Bytes larger = test_support::rgba_png(5, 4, pixels);
+    const Bytes larger = synthetic::rgba_png(5, 4, pixels);
     ASSERT_NE(larger.size(), second.size());
     put("a.png", larger);
     fs::last_write_time(path, when + std::chrono::seconds(1));
@@ -76,16 +76,16 @@ TEST_F(HdPngFacts, TheContentDecidesAndTheSizeIsBounded) {
         std::string expected;
     };
     const Bytes jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0};
-    const Bytes small = test_support::solid_png(2, 2, {0, 0, 0, 255});
+    const Bytes small = synthetic::solid_png(2, 2, {0, 0, 0, 255});
     const Bytes cut(small.begin(), small.begin() + 20);
     const Case cases[] = {
         {"art.dat", small, "ok"},
         {"photo.png", jpeg, "HD artwork must be PNG"},
         {"empty.png", {}, "HD artwork must be PNG"},
-        {"4096x1024.png", test_support::bilevel_png(4096, 1024).bytes(), "ok"},
-        {"4096x1025.png", test_support::bilevel_png(4096, 1025).bytes(), "HD PNG exceeds pixel limit"},
-        {"1x4097.png", test_support::bilevel_png(1, 4097).bytes(), spng_strerror(SPNG_EUSER_HEIGHT)},
-        {"4097x1.png", test_support::bilevel_png(4097, 1).bytes(), spng_strerror(SPNG_EUSER_WIDTH)},
+        {"4096x1024.png", synthetic::bilevel_png(4096, 1024).bytes(), "ok"},
+        {"4096x1025.png", synthetic::bilevel_png(4096, 1025).bytes(), "HD PNG exceeds pixel limit"},
+        {"1x4097.png", synthetic::bilevel_png(1, 4097).bytes(), spng_strerror(SPNG_EUSER_HEIGHT)},
+        {"4097x1.png", synthetic::bilevel_png(4097, 1).bytes(), spng_strerror(SPNG_EUSER_WIDTH)},
         {"cut.png", cut, spng_strerror(SPNG_IO_EOF)},
     };
     for (const auto& c : cases) {
@@ -116,9 +116,9 @@ TEST_F(HdPngFacts, TheContentDecidesAndTheSizeIsBounded) {
 }
 
 TEST(HdBoundedRead, PassesAtTheLimitAndFailsOnePast) {
-    test_support::TempDir dir;
+    synthetic::TempDir dir;
     const auto path = dir.path() / "f";
-    test_support::write_file(path, Bytes(10, 7));
+    synthetic::write_file(path, Bytes(10, 7));
     EXPECT_EQ(hd::bounded_read(path, 10), Bytes(10, 7));
     EXPECT_EQ(failure_of([&] { hd::bounded_read(path, 9); }), "file exceeds 9 byte limit");
     EXPECT_EQ(failure_of([&] { hd::bounded_read(dir.path() / "none", 9); }), "No such file or directory");

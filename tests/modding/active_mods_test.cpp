@@ -15,34 +15,34 @@
 #include "modding/discovery.hpp"
 #include "sound/music_file.hpp"
 #include "sound/sound_file.hpp"
-#include "support/audio_writers.hpp"
+#include "synthetic/audio_writers.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
-#include "support/mod_content.hpp"
-#include "support/mod_package.hpp"
-#include "support/writers.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/mod_content.hpp"
+#include "synthetic/mod_package.hpp"
+#include "synthetic/writers.hpp"
 
 namespace modding {
 namespace {
 
-using test_support::ContentJson;
-using test_support::ModPackage;
-using test_support::mod_manifest;
+using synthetic::ContentJson;
+using synthetic::ModPackage;
+using synthetic::mod_manifest;
 
 constexpr const char* hook = "fn on_spawn(event, state, random) { #{ commands: [], state: state } }";
 
-test_support::Bytes good_wav() { return test_support::wav_file({}, test_support::Bytes(64, 128)); }
+synthetic::Bytes good_wav() { return synthetic::wav_file({}, synthetic::Bytes(64, 128)); }
 
 // Below the lowest rate a sound may have.
-test_support::Bytes slow_wav() {
-    test_support::WavFormat format;
+synthetic::Bytes slow_wav() {
+    synthetic::WavFormat format;
     format.rate = 4000;
-    return test_support::wav_file(format, test_support::Bytes(64, 128));
+    return synthetic::wav_file(format, synthetic::Bytes(64, 128));
 }
 
-test_support::Bytes good_mus() {
-    test_support::MusFile score;
-    score.stream = test_support::MusEvents().play(0, 60, 100).delay(10).release(0, 60).end().bytes();
+synthetic::Bytes good_mus() {
+    synthetic::MusFile score;
+    score.stream = synthetic::MusEvents().play(0, 60, 100).delay(10).release(0, 60).end().bytes();
     return score.bytes();
 }
 
@@ -51,7 +51,7 @@ test_support::Bytes good_mus() {
 class Activation : public ::testing::Test {
 protected:
     Activation() {
-        data_.add(0x10, std::string(assets::names::palette), test_support::GamePalette().bytes());
+        data_.add(0x10, std::string(assets::names::palette), synthetic::GamePalette().bytes());
         catalog_.emplace(data_.open());
         content::WeaponDef gun;
         gun.id = content::ContentId("base:gun");
@@ -74,8 +74,8 @@ protected:
                                       .sound(id + ":boom", "boom.wav")
                                       .music(id + ":song", "song.mus")
                                       .text());
-        test_support::write_file(package.folder() / "boom.wav", good_wav());
-        test_support::write_file(package.folder() / "song.mus", good_mus());
+        synthetic::write_file(package.folder() / "boom.wav", good_wav());
+        synthetic::write_file(package.folder() / "song.mus", good_mus());
         return package;
     }
 
@@ -88,8 +88,8 @@ protected:
         return failure_of([&] { build(selected, between); });
     }
 
-    test_support::TempDir mods_;
-    test_support::GameData data_;
+    synthetic::TempDir mods_;
+    synthetic::GameData data_;
     std::optional<assets::Catalog> catalog_;
     content::Registry base_;
 };
@@ -186,12 +186,12 @@ TEST_F(Activation, RefusalsLeaveTheCallersSetAsItWas) {
          failure_of([&] { ScriptRuntime().add("m", "unused.rhai", broken_source); })},
         {"script not UTF-8", [](ModPackage& p) { p.file("ai.rhai", "let x = \"\xff\";"); },
          "m/ai.rhai: source must be UTF-8: " + failure_of([] { core::require_utf8("let x = \"\xff\";"); })},
-        {"sound breaks a limit", [](ModPackage& p) { test_support::write_file(p.folder() / "boom.wav", slow_wav()); },
+        {"sound breaks a limit", [](ModPackage& p) { synthetic::write_file(p.folder() / "boom.wav", slow_wav()); },
          "m/boom.wav: invalid sound: " + failure_of([] { sound::decode(slow_wav()); })},
         {"sound file missing", [](ModPackage& p) { p.remove("boom.wav"); }, "missing asset boom.wav: " + no_file},
         {"music not a score", [](ModPackage& p) { p.file("song.mus", "not a score"); },
          "m/song.mus: invalid music m:song: " +
-             failure_of([] { sound::decode_music(test_support::to_bytes("not a score")); })},
+             failure_of([] { sound::decode_music(synthetic::to_bytes("not a score")); })},
         {"artwork missing",
          [](ModPackage& p) {
              p.file("content.json",

@@ -14,13 +14,13 @@
 #include "core/error.hpp"
 #include "modding/artwork.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
-#include "support/writers.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/writers.hpp"
 
 namespace modding {
 namespace {
 
-using test_support::Bytes;
+using synthetic::Bytes;
 
 constexpr std::uint32_t palette_id = 0x10;
 constexpr std::uint32_t first_picture = 0x100;  // two pictures, the third id is free
@@ -30,14 +30,14 @@ constexpr std::uint32_t first_picture = 0x100;  // two pictures, the third id is
 class Artwork : public ::testing::Test {
 protected:
     Artwork() {
-        data_.add(palette_id, std::string(assets::names::palette), test_support::GamePalette().bytes());
-        data_.add(first_picture, "A.PIC", test_support::raw_picture(2, 2, {1, 2, 3, 4}));
-        data_.add(first_picture + 1, "B.PIC", test_support::raw_picture(2, 2, {5, 6, 7, 8}));
+        data_.add(palette_id, std::string(assets::names::palette), synthetic::GamePalette().bytes());
+        data_.add(first_picture, "A.PIC", synthetic::raw_picture(2, 2, {1, 2, 3, 4}));
+        data_.add(first_picture + 1, "B.PIC", synthetic::raw_picture(2, 2, {5, 6, 7, 8}));
         registry_.roots["m"] = package_.path();
     }
 
     void png(const std::string& name, std::uint32_t width, std::uint32_t height) {
-        test_support::write_file(package_.path() / name, test_support::bilevel_png(width, height).bytes());
+        synthetic::write_file(package_.path() / name, synthetic::bilevel_png(width, height).bytes());
     }
 
     // A weapon "{owner}:{name}" owned by `owner` with this art.
@@ -57,8 +57,8 @@ protected:
         return failure_of([&] { validate_artwork(registry_, catalog); });
     }
 
-    test_support::GameData data_;
-    test_support::TempDir package_;
+    synthetic::GameData data_;
+    synthetic::TempDir package_;
     content::Registry registry_;
 };
 
@@ -145,7 +145,7 @@ TEST_F(Artwork, PathsMustResolveInsideTheOwnersRoot) {
 }
 
 TEST_F(Artwork, FilesThatAreNoPngAreRefused) {
-    test_support::write_file(package_.path() / "strip.png", test_support::to_bytes("not a picture"));
+    synthetic::write_file(package_.path() / "strip.png", synthetic::to_bytes("not a picture"));
     weapon(strip(12, 12, 1));
     const std::string decoding = failure_of([&] { assets::checked_png(package_.path() / "strip.png"); });
     EXPECT_EQ(validate(), wrapped("m:w", "m/strip.png: invalid PNG artwork: " + decoding));
@@ -162,7 +162,7 @@ TEST_F(Artwork, FilesThatAreNoPngAreRefused) {
 
     content::Art art = strip(12, 12, 1);
     art.png = "strip.bmp";
-    test_support::write_file(package_.path() / "strip.bmp", test_support::bilevel_png(12, 12).bytes());
+    synthetic::write_file(package_.path() / "strip.bmp", synthetic::bilevel_png(12, 12).bytes());
     weapon(art);
     EXPECT_EQ(validate(), wrapped("m:w", "m/strip.bmp: invalid PNG artwork: mod artwork must be PNG"));
 }
@@ -236,8 +236,8 @@ TEST_F(Artwork, TheFirstFailingReferenceIsReportedWhateverFinishesFirst) {
         {"no palette: an unresolved path comes before it", {{0, Fault::Missing}, {4, Fault::Slow}}, 0, false},
         {"no palette: after a missing root", {{0, Fault::NoRoot}, {4, Fault::Slow}}, 0, false},
     };
-    test_support::GameData without_palette;
-    without_palette.add(first_picture, "A.PIC", test_support::raw_picture(2, 2, {1, 2, 3, 4}));
+    synthetic::GameData without_palette;
+    without_palette.add(first_picture, "A.PIC", synthetic::raw_picture(2, 2, {1, 2, 3, 4}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         registry_ = content::Registry{};
@@ -251,9 +251,9 @@ TEST_F(Artwork, TheFirstFailingReferenceIsReportedWhateverFinishesFirst) {
             std::filesystem::remove(file);
             if (fault == Fault::Slow) {
                 // Every row decodes before the pixel limit refuses the picture.
-                test_support::write_file(file, test_support::bilevel_png(4096, 1025).bytes());
+                synthetic::write_file(file, synthetic::bilevel_png(4096, 1025).bytes());
             } else if (fault == Fault::Garbage) {
-                test_support::write_file(file, test_support::to_bytes("not a picture"));
+                synthetic::write_file(file, synthetic::to_bytes("not a picture"));
             } else if (fault != Fault::Missing) {
                 png(name, 16, fault == Fault::Aspect ? 12 : 16);
             }
@@ -289,8 +289,8 @@ TEST_F(Artwork, TheFirstFailingReferenceIsReportedWhateverFinishesFirst) {
 }
 
 TEST_F(Artwork, AnUnreadablePaletteFailsTheFirstPng) {
-    test_support::GameData without_palette;
-    without_palette.add(first_picture, "A.PIC", test_support::raw_picture(2, 2, {1, 2, 3, 4}));
+    synthetic::GameData without_palette;
+    without_palette.add(first_picture, "A.PIC", synthetic::raw_picture(2, 2, {1, 2, 3, 4}));
     png("strip.png", 12, 12);
     weapon(strip(12, 12, 1));
     const assets::Catalog catalog = without_palette.open();

@@ -11,8 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using package_test::kNoFile;
-using test_support::ModPackage;
-using test_support::TempDir;
+using synthetic::ModPackage;
+using synthetic::TempDir;
 
 std::vector<std::string> ids(const modding::Discovery& discovery) {
     std::vector<std::string> out;
@@ -29,8 +29,8 @@ protected:
         ModPackage(mods / "aa", "beta");
         ModPackage(mods / "B", "broken").remove("mod.toml");
         for (const char* folder : {"dup1", "dup2", "dup3"}) ModPackage(mods / folder, "twin");
-        test_support::write_file(mods / "readme.txt", test_support::to_bytes("notes"));
-        test_support::write_file(mods / "old.zip", test_support::to_bytes("PK"));
+        synthetic::write_file(mods / "readme.txt", synthetic::to_bytes("notes"));
+        synthetic::write_file(mods / "old.zip", synthetic::to_bytes("PK"));
         fs::create_directory_symlink(mods / "aa", mods / "link-to-good");
         fs::create_symlink(mods / "readme.txt", mods / "link-to-file");
     }
@@ -81,7 +81,7 @@ TEST(Discovery, MissingDirectoryHoldsNoMods) {
 
 TEST(Discovery, FileInPlaceOfTheDirectoryIsOneProblem) {
     TempDir dir;
-    test_support::write_file(dir.path() / "mods", test_support::to_bytes("x"));
+    synthetic::write_file(dir.path() / "mods", synthetic::to_bytes("x"));
     const auto discovery = modding::discover(dir.path() / "mods");
     EXPECT_EQ(discovery.problems, std::vector<std::string>{core::system_message(ENOTDIR)});
     EXPECT_TRUE(discovery.installed.empty());

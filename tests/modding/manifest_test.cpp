@@ -12,9 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using package_test::kNoFile;
-using test_support::ModPackage;
-using test_support::mod_manifest;
-using test_support::TempDir;
+using synthetic::ModPackage;
+using synthetic::mod_manifest;
+using synthetic::TempDir;
 
 // The required keys of a manifest for "hello", then `extra`.
 std::string with(std::string_view extra) { return mod_manifest("hello", "Hello", "1.0.0", extra); }

@@ -5,8 +5,8 @@
 
 #include "core/read_file.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
-#include "support/mod_package.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/mod_package.hpp"
 
 // Shared by the package, manifest and discovery tests.
 namespace package_test {
@@ -14,6 +14,6 @@ namespace package_test {
 inline const std::string kNoFile = core::system_message(ENOENT);
 
 // The manifest of the package the golden hashes are taken from.
-inline const std::string kHelloManifest = test_support::mod_manifest("hello", "Hello");
+inline const std::string kHelloManifest = synthetic::mod_manifest("hello", "Hello");
 
 }  // namespace package_test

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using package_test::kHelloManifest;
 using package_test::kNoFile;
-using test_support::ModPackage;
-using test_support::TempDir;
+using synthetic::ModPackage;
+using synthetic::TempDir;
 
 ModPackage hello(const fs::path& folder) {
     ModPackage package(folder, "hello");
@@ -165,7 +165,7 @@ TEST(PackageLoad, FolderMustBeARealDirectory) {
     TempDir dir;
     const auto package = hello(dir.path() / "real");
     fs::create_directory_symlink(package.folder(), dir.path() / "alias");
-    test_support::write_file(dir.path() / "file", test_support::to_bytes("x"));
+    synthetic::write_file(dir.path() / "file", synthetic::to_bytes("x"));
     fs::create_directory(dir.path() / "empty");
 
     EXPECT_EQ(failure_of([&] { modding::load_package(dir.path() / "alias"); }), "mod folder must be a real directory");
@@ -179,13 +179,13 @@ TEST(PackageRead, RegularFilesInsideTheRootOnly) {
     auto package = hello(dir.path() / "p");
     package.file("music/theme.mus", "MUS\x1a").directory("art");
     package.sparse("huge.bin", modding::max_file_bytes + 1);
-    test_support::write_file(dir.path() / "outside.txt", test_support::to_bytes("secret"));
+    synthetic::write_file(dir.path() / "outside.txt", synthetic::to_bytes("secret"));
     package.link("escape.txt", "../outside.txt");
     ASSERT_EQ(::mkfifo((package.folder() / "pipe").c_str(), 0600), 0);
     const auto root = fs::canonical(package.folder());
 
-    EXPECT_EQ(modding::read_package_file(root, "music/theme.mus"), test_support::to_bytes("MUS\x1a"));
-    EXPECT_EQ(modding::read_package_file(root, "music\\theme.mus"), test_support::to_bytes("MUS\x1a"));
+    EXPECT_EQ(modding::read_package_file(root, "music/theme.mus"), synthetic::to_bytes("MUS\x1a"));
+    EXPECT_EQ(modding::read_package_file(root, "music\\theme.mus"), synthetic::to_bytes("MUS\x1a"));
     const std::vector<std::pair<std::string, std::string>> refused{
         {"art", "package entry must be a regular file"},
         {"pipe", "package entry must be a regular file"},
@@ -205,7 +205,7 @@ TEST(PackageRead, RegularFilesInsideTheRootOnly) {
 TEST(PackageRead, OpenedDescriptorDecides) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
-    test_support::write_file(dir.path() / "target", test_support::to_bytes("abc"));
+    synthetic::write_file(dir.path() / "target", synthetic::to_bytes("abc"));
     fs::create_symlink(dir.path() / "target", dir.path() / "link");
 
     std::vector<std::uint8_t> buffer;

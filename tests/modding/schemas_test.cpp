@@ -12,7 +12,7 @@
 #include "modding/manifest.hpp"
 #include "modding/schemas.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 #include "support/schema_check.hpp"
 
 namespace modding {
@@ -36,7 +36,7 @@ std::map<std::string, std::string> written(const std::filesystem::path& folder) 
 }
 
 TEST(SchemaExport, WritesTheTenDocumentsIntoNewFoldersTheSameEachTime) {
-    test_support::TempDir dir;
+    synthetic::TempDir dir;
     const auto folder = dir.path() / "out" / "schemas";
     write_schemas(folder);
     const auto first = written(folder);
@@ -61,9 +61,9 @@ TEST(SchemaExport, WritesTheTenDocumentsIntoNewFoldersTheSameEachTime) {
 }
 
 TEST(SchemaExport, AFileInPlaceOfTheFolderFailsBeforeAnythingIsWritten) {
-    test_support::TempDir dir;
+    synthetic::TempDir dir;
     const auto target = dir.path() / "taken";
-    test_support::write_file(target, test_support::to_bytes("x"));
+    synthetic::write_file(target, synthetic::to_bytes("x"));
     EXPECT_EQ(failure_of([&] { write_schemas(target); }), core::system_message(ENOTDIR));
     EXPECT_EQ(failure_of([&] { write_schemas(target / "below"); }), core::system_message(ENOTDIR));
     EXPECT_EQ(core::read_text_file(target), "x");
@@ -103,7 +103,7 @@ const ManifestCase manifest_cases[] = {
 #undef REQUIRED_JSON
 
 TEST(SchemaExport, DocumentsAreValidDraft07AndTheManifestsAgreeWithTheReader) {
-    test_support::TempDir dir;
+    synthetic::TempDir dir;
     write_schemas(dir.path());
     std::vector<test_support::SchemaCase> cases;
     for (const ManifestCase& c : manifest_cases) cases.push_back({"mod-v1.json", c.json});

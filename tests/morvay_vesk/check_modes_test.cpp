@@ -12,9 +12,9 @@
 #include "content/registry.hpp"
 #include "legacy_tables/legacy_tables.hpp"
 #include "support/failure.hpp"
-#include "support/game_data_set.hpp"
-#include "support/hd_pack.hpp"
-#include "support/writers.hpp"
+#include "synthetic/game_data_set.hpp"
+#include "synthetic/hd_pack.hpp"
+#include "synthetic/writers.hpp"
 
 // The HD pack check, the asset verification and the mod validation.
 namespace {
@@ -27,13 +27,13 @@ constexpr std::uint32_t ship_id = 0x100;
 class ValidateHd : public testing::Test {
 protected:
     ValidateHd() {
-        pack_.picture(ship_id, test_support::raw_picture(4, 4, test_support::Bytes(16, 7)));
-        pack_.pack_file("ship.png", test_support::solid_png(8, 8, {1, 2, 3, 255}));
+        pack_.picture(ship_id, synthetic::raw_picture(4, 4, synthetic::Bytes(16, 7)));
+        pack_.pack_file("ship.png", synthetic::solid_png(8, 8, {1, 2, 3, 255}));
     }
 
     cli_test::Result validate() { return cli_.run({"--data", pack_.data().root().string(), "--validate-hd"}, false); }
 
-    test_support::HdGameData pack_;
+    synthetic::HdGameData pack_;
     Cli cli_;
 };
 
@@ -49,13 +49,13 @@ TEST_F(ValidateHd, RefusesAMissingManifestWithoutAReport) {
     EXPECT_EQ(result.err, refusal);
 
     fs::remove(pack_.pack_dir() / "hd.json");
-    pack_.pack_file("real.json", test_support::to_bytes(test_support::HdManifest{}.text()));
+    pack_.pack_file("real.json", synthetic::to_bytes(synthetic::HdManifest{}.text()));
     fs::create_symlink(pack_.pack_dir() / "real.json", pack_.pack_dir() / "hd.json");
     EXPECT_EQ(validate().err, refusal);
 }
 
 TEST_F(ValidateHd, APackWithoutFramesIsReportedAndFails) {
-    pack_.write(test_support::HdManifest{});
+    pack_.write(synthetic::HdManifest{});
     const auto result = validate();
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "HD pack: 0 registered, 0 validated, 0 rejected supplied frames\n");
@@ -63,8 +63,8 @@ TEST_F(ValidateHd, APackWithoutFramesIsReportedAndFails) {
 }
 
 TEST_F(ValidateHd, SucceedsWhenEveryRegisteredFrameDerives) {
-    pack_.write(test_support::HdManifest{
-        1, "pack", {test_support::HdSequence{"ships", ship_id, 1, {pack_.frame(ship_id, 0, "ship.png")}}}});
+    pack_.write(synthetic::HdManifest{
+        1, "pack", {synthetic::HdSequence{"ships", ship_id, 1, {pack_.frame(ship_id, 0, "ship.png")}}}});
     const auto result = validate();
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "HD pack: 1 registered, 1 validated, 0 rejected supplied frames\n");
@@ -75,7 +75,7 @@ TEST_F(ValidateHd, SucceedsWhenEveryRegisteredFrameDerives) {
 TEST_F(ValidateHd, WarningsFollowTheReportOnStandardError) {
     hd::Frame stale = pack_.frame(ship_id, 0, "ship.png");
     stale.source_sha256[0] = stale.source_sha256[0] == '0' ? '1' : '0';
-    pack_.write(test_support::HdManifest{1, "pack", {test_support::HdSequence{"ships", ship_id, 2, {stale}}}});
+    pack_.write(synthetic::HdManifest{1, "pack", {synthetic::HdSequence{"ships", ship_id, 2, {stale}}}});
     const auto result = validate();
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "HD pack: 0 registered, 0 validated, 1 rejected supplied frames\n");
@@ -91,9 +91,9 @@ TEST_F(ValidateHd, WarningsFollowTheReportOnStandardError) {
 namespace {
 
 // Game data with an entry whose file is shorter than INDEX says.
-test_support::GameData with_short_entry(const test_support::GameDataSet& set) {
+synthetic::GameData with_short_entry(const synthetic::GameDataSet& set) {
     auto data = set.write();
-    data.add_sized(0x7777, "extra/LONG.BIN", 10, test_support::to_bytes("short"));
+    data.add_sized(0x7777, "extra/LONG.BIN", 10, synthetic::to_bytes("short"));
     data.write();
     return data;
 }
@@ -112,7 +112,7 @@ TEST(VerifyAssets, ChecksTheArtworkThenReadsEveryEntry) {
 }
 
 TEST(VerifyAssets, StopsAtTheFirstBrokenArtworkThenAtTheFirstBrokenEntry) {
-    test_support::GameDataSet set = cli_test::complete_set();
+    synthetic::GameDataSet set = cli_test::complete_set();
     Cli cli;
     auto result = cli.run({"--data", with_short_entry(set).root().string(), "--verify-assets"}, false);
     EXPECT_EQ(result.status, 1);
@@ -133,7 +133,7 @@ TEST(VerifyAssets, StopsAtTheFirstBrokenArtworkThenAtTheFirstBrokenEntry) {
 TEST(VerifyAssets, ABrokenBriefingPictureIsNamedWithItsCauseOnce) {
     const auto data = cli_test::complete_set().write();
     const fs::path picture = data.root() / "briefings" / "sector_1_wave_1_sd.png";
-    test_support::write_file(picture, test_support::to_bytes("not a picture"));
+    synthetic::write_file(picture, synthetic::to_bytes("not a picture"));
     Cli cli;
     const auto result = cli.run({"--data", data.root().string(), "--verify-assets"}, false);
     EXPECT_EQ(result.status, 1);

@@ -9,32 +9,32 @@
 #include <stdexcept>
 
 #include "core/read_file.hpp"
-#include "support/mod_content.hpp"
-#include "support/mod_package.hpp"
+#include "synthetic/mod_content.hpp"
+#include "synthetic/mod_package.hpp"
 #include "morvay_vesk/run.hpp"
 
 namespace cli_test {
 
-test_support::GameDataSet complete_set() {
-    test_support::GameDataSet set = test_support::GameDataSet::complete();
+synthetic::GameDataSet complete_set() {
+    synthetic::GameDataSet set = synthetic::GameDataSet::complete();
     set.briefings = true;
     return set;
 }
 
 void write_mods(const std::filesystem::path& mods) {
-    test_support::ModPackage(mods / "gunner", "gunner")
-        .manifest(test_support::mod_manifest("gunner", "Gunner", "1.0.0", "scripts = [\"guns.rhai\"]\n"))
+    synthetic::ModPackage(mods / "gunner", "gunner")
+        .manifest(synthetic::mod_manifest("gunner", "Gunner", "1.0.0", "scripts = [\"guns.rhai\"]\n"))
         .file("guns.rhai", R"(fn on_fire(event, state, random) { #{ commands: [["credits", 1]], state: state } })")
         .file("content.json",
               R"({"overrides":["base:projectile_forward_guns"],"weapons":[{"id":"base:projectile_forward_guns","name":"Guns","damage":5,)"
               R"("speed":6,"cooldown":4,"behavior":"straight","target":"all","script":"guns.rhai"}]})");
-    test_support::ModPackage(mods / "extra", "extra")
-        .file("content.json", test_support::ContentJson().enemy("extra:drone").text());
+    synthetic::ModPackage(mods / "extra", "extra")
+        .file("content.json", synthetic::ContentJson().enemy("extra:drone").text());
     std::filesystem::create_directories(mods / "broken");
 }
 
 const std::filesystem::path& game_data() {
-    static const test_support::GameData data = complete_set().write();
+    static const synthetic::GameData data = complete_set().write();
     return data.root();
 }
 
@@ -78,7 +78,7 @@ Result Cli::run(std::vector<std::string> arguments, bool with_data) {
 
 Result spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
              const std::map<std::string, std::string>& environment, const std::filesystem::path& directory) {
-    const test_support::TempDir streams;
+    const synthetic::TempDir streams;
     const auto out_path = streams.path() / "out";
     const auto err_path = streams.path() / "err";
 

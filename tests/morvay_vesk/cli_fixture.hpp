@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "desktop/run.hpp"
-#include "support/game_data.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/game_data_set.hpp"
 
 // Runs the command line in-process against synthetic game data, with the
 // per-user folders, the program's folder and the working directory in a
@@ -38,7 +38,7 @@ struct DesktopCall {
 
 // The complete synthetic game data set with the briefing pictures that the
 // base content's artwork names (a flight checks them on activation).
-test_support::GameDataSet complete_set();
+synthetic::GameDataSet complete_set();
 
 // A mods directory of two packages and one folder that is none: "gunner"
 // replaces the default pilot's forward guns by a scripted weapon whose every
@@ -67,7 +67,7 @@ public:
     const std::optional<DesktopCall>& desktop() const { return desktop_; }
 
 private:
-    test_support::TempDir temp_;
+    synthetic::TempDir temp_;
     std::optional<DesktopCall> desktop_;
 };
 

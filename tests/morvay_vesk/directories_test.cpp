@@ -5,7 +5,7 @@
 
 #include "cli_fixture.hpp"
 #include "morvay_vesk/directories.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 
 // The base, game data, per-user and mods directories.
 namespace {
@@ -13,10 +13,10 @@ namespace {
 using cli_test::Cli;
 namespace fs = std::filesystem;
 
-void touch(const fs::path& path) { test_support::write_file(path, test_support::to_bytes("1 1 x\n")); }
+void touch(const fs::path& path) { synthetic::write_file(path, synthetic::to_bytes("1 1 x\n")); }
 
 TEST(BaseDirectory, ProbesBinThenTheProgramFolderThenTheWorkingDirectory) {
-    const test_support::TempDir temp;
+    const synthetic::TempDir temp;
     const fs::path t = temp.path();
     const fs::path fixed = "/opt/fixed";
     touch(t / "with/data/INDEX");
@@ -52,7 +52,7 @@ TEST(BaseDirectory, ProbesBinThenTheProgramFolderThenTheWorkingDirectory) {
 }
 
 TEST(DataDirectory, IsTheGivenValueOrFoundBesideTheBase) {
-    const test_support::TempDir temp;
+    const synthetic::TempDir temp;
     const fs::path t = temp.path();
     touch(t / "indexed/data/INDEX");
     touch(t / "installed/bin/morvay-vesk");

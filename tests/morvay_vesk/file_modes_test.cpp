@@ -6,8 +6,8 @@
 #include "cli_fixture.hpp"
 #include "core/read_file.hpp"
 #include "persistence/pilot.hpp"
-#include "support/game_data.hpp"
-#include "support/legacy_save.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/legacy_save.hpp"
 
 // The schema export and the game-save import.
 namespace {
@@ -31,7 +31,7 @@ TEST(Schemas, WritesTheTenFilesWithoutAnyGameData) {
     EXPECT_EQ(files, expected);
 
     // A file where the folder should be.
-    test_support::write_file(cli.temp() / "taken", test_support::to_bytes("x"));
+    synthetic::write_file(cli.temp() / "taken", synthetic::to_bytes("x"));
     const auto refused = cli.run({"--schemas", (cli.temp() / "taken").string()}, false);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
@@ -41,10 +41,10 @@ TEST(Schemas, WritesTheTenFilesWithoutAnyGameData) {
 TEST(ImportLegacy, WritesThePilotFileAndReportsItsPathAsWritten) {
     Cli cli;
     const fs::path save = cli.temp() / "CHAR0001.FIL";
-    test_support::LegacySave legacy;
-    legacy.name = test_support::to_bytes("Ada");
+    synthetic::LegacySave legacy;
+    legacy.name = synthetic::to_bytes("Ada");
     legacy.credits = 4321;
-    test_support::write_file(save, legacy.bytes());
+    synthetic::write_file(save, legacy.bytes());
     const fs::path output = cli.temp() / "pilots" / ".." / "pilot.json";
     fs::create_directories(cli.temp() / "pilots");
 
@@ -61,7 +61,7 @@ TEST(ImportLegacy, WritesThePilotFileAndReportsItsPathAsWritten) {
 TEST(ImportLegacy, RefusesBeforeReadingTheSave) {
     Cli cli;
     const fs::path save = cli.temp() / "CHAR0001.FIL";
-    test_support::write_file(save, test_support::to_bytes("not a save"));
+    synthetic::write_file(save, synthetic::to_bytes("not a save"));
     fs::create_directories(cli.temp() / "sub");
     struct Case {
         std::vector<std::string> arguments;

@@ -8,8 +8,8 @@
 #include "core/json_reader.hpp"
 #include "core/json_value.hpp"
 #include "core/read_file.hpp"
-#include "support/game_data.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/game_data_set.hpp"
 
 // The headless run and the demo replay with its trace.
 namespace {
@@ -155,9 +155,9 @@ std::uint64_t tick_of(const core::json::Value& line) {
 TEST(Replay, TracesOneCompactLinePerFrame) {
     Cli cli;
     const fs::path trace = cli.temp() / "trace.jsonl";
-    test_support::write_file(trace, test_support::to_bytes(std::string(100000, 'x')));  // replaced
+    synthetic::write_file(trace, synthetic::to_bytes(std::string(100000, 'x')));  // replaced
 
-    const auto result = cli.run({"--replay", std::string(test_support::complete_demo), "--trace", trace.string(),
+    const auto result = cli.run({"--replay", std::string(synthetic::complete_demo), "--trace", trace.string(),
                                  "--ticks", "40"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.rfind("Replay tick=40 digest=", 0), 0u) << result.out;
@@ -175,9 +175,9 @@ TEST(Replay, TracesOneCompactLinePerFrame) {
 }
 
 TEST(Replay, StepsEveryFrameEvenAfterTheMissionEnded) {
-    test_support::GameDataSet set = cli_test::complete_set();
+    synthetic::GameDataSet set = cli_test::complete_set();
     // The synthetic first wave ends a little after 2500 ticks.
-    test_support::DemoRecording still;
+    synthetic::DemoRecording still;
     still.frames.assign(2600, assets::DemoFrame{.fire = true, .x = 150, .y = 160, .bank = 3});
     set.demos = {{"STILL.REC", still}};
     const auto data = set.write();
@@ -199,7 +199,7 @@ TEST(Replay, StepsEveryFrameEvenAfterTheMissionEnded) {
 TEST(Replay, CreatesTheTraceBeforeReadingTheCount) {
     Cli cli;
     const fs::path trace = cli.temp() / "trace";
-    test_support::write_file(trace, test_support::to_bytes("old lines\n"));
+    synthetic::write_file(trace, synthetic::to_bytes("old lines\n"));
     struct Case {
         std::string ticks;
         std::string error;
@@ -211,7 +211,7 @@ TEST(Replay, CreatesTheTraceBeforeReadingTheCount) {
     };
     for (const Case& c : cases) {
         const auto result =
-            cli.run({"--replay", std::string(test_support::complete_demo), "--trace", trace.string(), "--ticks", c.ticks});
+            cli.run({"--replay", std::string(synthetic::complete_demo), "--trace", trace.string(), "--ticks", c.ticks});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, c.error + "\n");
         EXPECT_EQ(core::read_text_file(trace), "");
@@ -222,7 +222,7 @@ TEST(Replay, RefusesMissingAndBrokenRecordingsAndUnwritableTraces) {
     Cli cli;
     EXPECT_EQ(cli.run({"--replay", "NOPE.REC"}).err, "missing asset NOPE.REC\n");
     EXPECT_EQ(cli.run({"--replay", "GAME.PAL"}).err, "invalid demo frame count\n");
-    const auto result = cli.run({"--replay", std::string(test_support::complete_demo), "--trace",
+    const auto result = cli.run({"--replay", std::string(synthetic::complete_demo), "--trace",
                                  (cli.temp() / "no/such/folder/trace").string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "No such file or directory\n");

@@ -5,7 +5,7 @@
 
 #include "cli_fixture.hpp"
 #include "morvay_vesk/usage.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 
 // The built program itself: its exit status and what reaches standard
 // output and standard error.
@@ -25,7 +25,7 @@ protected:
         return spawn(program, arguments, environment_, temp_.path() / "work");
     }
 
-    test_support::TempDir temp_;
+    synthetic::TempDir temp_;
     std::map<std::string, std::string> environment_;
 };
 

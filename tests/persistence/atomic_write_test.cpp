@@ -18,17 +18,17 @@
 #include "core/error.hpp"
 #include "core/read_file.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::TempDir;
+using synthetic::TempDir;
 
 std::string read(const fs::path& path) { return core::read_text_file(path); }
 
 void put(const fs::path& path, std::string_view text) {
-    test_support::write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    synthetic::write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 // The names in `dir`, sorted.

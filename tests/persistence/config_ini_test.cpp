@@ -11,7 +11,7 @@
 #include "persistence/config.hpp"
 #include "config_print.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 
 namespace {
 
@@ -20,14 +20,14 @@ using persistence::Config;
 using Bindings = std::map<std::string, std::string>;
 
 TEST(SetupIni, MissingFileGivesTheDefaultsAndEmptyFileTheMigratedGameKeys) {
-    const test_support::TempDir dir;
+    const synthetic::TempDir dir;
     EXPECT_EQ(Config::import_ini(dir.path() / "SETUP.INI"), Config::make_default());
 
-    test_support::write_file(dir.path() / "SETUP.INI", {});
+    synthetic::write_file(dir.path() / "SETUP.INI", {});
     EXPECT_EQ(Config::import_ini(dir.path() / "SETUP.INI"), Config::make_default());
 
     const std::string bad = "[video]\nupscaler = 2 \xFF\n";
-    test_support::write_file(dir.path() / "bad.ini",
+    synthetic::write_file(dir.path() / "bad.ini",
                              std::span(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()));
     EXPECT_EQ(failure_of([&] { Config::import_ini(dir.path() / "bad.ini"); }),
               "invalid utf-8 sequence of 1 bytes from index 21");

@@ -13,7 +13,7 @@
 #include "config_print.hpp"
 #include "persistence/paths.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using persistence::Config;
 
 void put(const fs::path& path, std::string_view text) {
-    test_support::write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    synthetic::write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 // Every file below `root`, as paths relative to it.
@@ -35,7 +35,7 @@ std::set<std::string> files_below(const fs::path& root) {
 }
 
 struct Profile {
-    test_support::TempDir dir;
+    synthetic::TempDir dir;
     persistence::Paths paths = persistence::Paths::under_profile_root(dir.path());
     fs::path config_file() const { return paths.config / "config.toml"; }
     fs::path setup_ini() const { return paths.legacy / "SETUP.INI"; }

@@ -9,17 +9,17 @@
 #include "persistence/pilot.hpp"
 #include "pilot_fixture.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
-#include "support/legacy_save.hpp"
+#include "synthetic/game_data.hpp"
+#include "synthetic/legacy_save.hpp"
 
 namespace {
 
 using persistence::LegacyProgress;
 using persistence::Pilot;
 using pilot_test::id;
-using test_support::Bytes;
-using test_support::LegacyItemRecord;
-using test_support::LegacySave;
+using synthetic::Bytes;
+using synthetic::LegacyItemRecord;
+using synthetic::LegacySave;
 
 constexpr std::int32_t turret = 5;
 constexpr std::int32_t energy = 16;
@@ -36,14 +36,14 @@ TEST(LegacyDescramble, RunningKeyStartsAtTheSecondLetterAndChainsScrambledBytes)
     EXPECT_EQ(persistence::decrypt(scrambled), (std::vector<std::uint8_t>{first, 0xB4, 0xBB}));
     Bytes plain(300);
     for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 7);
-    EXPECT_EQ(persistence::decrypt(test_support::scramble_legacy(plain)), plain);
+    EXPECT_EQ(persistence::decrypt(synthetic::scramble_legacy(plain)), plain);
 }
 
 TEST(LegacyImport, BuildsThePilotFromHeaderAndRecords) {
     const content::Registry registry = pilot_test::game_registry();
     LegacySave save;
-    save.name = test_support::to_bytes("Ada");
-    save.callsign = test_support::to_bytes("ADA-1");
+    save.name = synthetic::to_bytes("Ada");
+    save.callsign = synthetic::to_bytes("ADA-1");
     save.portrait = -7;
     save.credits = -1;
     save.selected = turret;
@@ -104,7 +104,7 @@ TEST(LegacyImport, ReadsOnlyTheCountedRecords) {
 TEST(LegacyImport, TextFieldsEndAtZeroAndDecodeLossily) {
     const content::Registry registry = pilot_test::game_registry();
     LegacySave save;
-    save.name = test_support::to_bytes("ABCDEFGHIJKLMNOPQRST");  // all twenty bytes, no zero
+    save.name = synthetic::to_bytes("ABCDEFGHIJKLMNOPQRST");  // all twenty bytes, no zero
     // A stray continuation byte, a lead byte cut short by a letter, a
     // three-byte sequence missing its last byte: one U+FFFD each.
     save.callsign = Bytes{'x', 0x80, 0xC3, 'y', 0xE2, 0x82, 0, 'z'};
@@ -205,14 +205,14 @@ TEST(LegacyImport, RefusesLengthsThatHoldNoWholeRecords) {
 
 TEST(LegacyImport, ReadsSaveFilesAndRefusesLongerOnesUnread) {
     const content::Registry registry = pilot_test::game_registry();
-    const test_support::TempDir dir;
+    const synthetic::TempDir dir;
     const auto path = dir.path() / "CHAR0000.FIL";
     const auto file_error = [&] { return failure_of([&] { Pilot::import_legacy(path, registry); }); };
     EXPECT_EQ(file_error(), "No such file or directory");
 
     LegacySave save;
     save.records.assign(20, LegacyItemRecord{1, turret, 0});
-    test_support::write_file(path, save.bytes());
+    synthetic::write_file(path, save.bytes());
     EXPECT_EQ(Pilot::import_legacy(path, registry).inventory.at(id("base:turret")), 1u);
 
     std::filesystem::resize_file(path, 1024 * 1024 * 1024);  // sparse: never read

@@ -10,8 +10,8 @@
 #include "persistence/pilot_load.hpp"
 #include "pilot_fixture.hpp"
 #include "support/failure.hpp"
-#include "support/bytes.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/bytes.hpp"
+#include "synthetic/game_data.hpp"
 
 namespace persistence {
 void PrintTo(const SaveMismatch& mismatch, std::ostream* out) { *out << mismatch.message(); }
@@ -283,12 +283,12 @@ TEST(PilotValidate, JoinsEveryDifferenceAfterTheTolerantChecks) {
 }
 
 TEST(PilotLoad, StrictLoadRefusesWhatInspectionReports) {
-    const test_support::TempDir dir;
+    const synthetic::TempDir dir;
     const content::Registry registry = pilot_test::game_registry();
     Pilot saved = Pilot::make_default();
     saved.mods = {pin("gone")};
     const auto path = dir.path() / "pilot-0000.json";
-    test_support::write_file(path, test_support::to_bytes(saved.to_json()));
+    synthetic::write_file(path, synthetic::to_bytes(saved.to_json()));
 
     persistence::PilotLoad load = Pilot::inspect_load(path, registry, {pin("other")});
     EXPECT_EQ(load.compatibility.mismatches, (std::vector<SaveMismatch>{{SaveMismatch::MissingMod{pin("gone")}}}));
@@ -300,7 +300,7 @@ TEST(PilotLoad, StrictLoadRefusesWhatInspectionReports) {
 
     // The tolerant checks run on load; the report is never reached.
     saved.shield_recharge_ticks = 97;
-    test_support::write_file(path, test_support::to_bytes(saved.to_json()));
+    synthetic::write_file(path, synthetic::to_bytes(saved.to_json()));
     EXPECT_EQ(failure_of([&] { Pilot::inspect_load(path, registry, {}); }), "invalid pilot difficulty/inventory");
 }
 

@@ -15,7 +15,7 @@
 #include "persistence/pilot_load.hpp"
 #include "pilot_fixture.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 
 namespace {
 
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Files -------------------------------------------------------------------
 
 TEST(PilotFileSave, WritesTheFileFormAndReadsBackEqual) {
-    const test_support::TempDir dir;
+    const synthetic::TempDir dir;
     const auto path = dir.path() / "data" / "pilot-0000.json";
     Pilot pilot = full_pilot();
     pilot.inventory = {{id("z:last"), 1}, {id("base:super_shield"), 5}, {id("a:first"), 2}};
@@ -297,7 +297,7 @@ TEST(PilotFileSave, WritesTheFileFormAndReadsBackEqual) {
 }
 
 TEST(PilotFileSave, PassesTheWriteErrorOnAndKeepsTheTarget) {
-    const test_support::TempDir dir;
+    const synthetic::TempDir dir;
     const auto path = dir.path() / "pilot-0000.json";
     std::filesystem::create_directory(path);
     try {
@@ -311,7 +311,7 @@ TEST(PilotFileSave, PassesTheWriteErrorOnAndKeepsTheTarget) {
 }
 
 TEST(PilotFileRead, RefusesWhatCannotBeAPilotBeforeReadingIt) {
-    const test_support::TempDir dir;
+    const synthetic::TempDir dir;
     const content::Registry registry = pilot_test::game_registry();
     const auto error_of = [&](const std::filesystem::path& path) {
         return failure_of([&] { Pilot::inspect_load(path, registry, {}); });

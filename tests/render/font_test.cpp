@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/font_file.hpp"
+#include "synthetic/font_file.hpp"
 
 namespace {
 
 using render::BitmapFont;
 using render::Canvas;
-using test_support::FontFile;
+using synthetic::FontFile;
 
-std::string decode_failure(const test_support::Bytes& bytes) {
+std::string decode_failure(const synthetic::Bytes& bytes) {
     try {
         BitmapFont::decode(bytes);
     } catch (const core::Error& error) {
@@ -33,12 +33,12 @@ TEST(BitmapFont, DecodeRefusesBrokenEntries) {
     cut.widths['B'] = 2;
     cut.offsets['Z'] = 4;  // later in index order, also past the end
     cut.widths['Z'] = 1;
-    test_support::Bytes short_header = FontFile{}.bytes();
+    synthetic::Bytes short_header = FontFile{}.bytes();
     short_header.resize(771);
 
     struct Case {
         const char* name;
-        test_support::Bytes bytes;
+        synthetic::Bytes bytes;
         const char* expected;
     };
     const Case cases[] = {

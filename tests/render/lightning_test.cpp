@@ -9,7 +9,7 @@
 #include "core/sha256.hpp"
 #include "render/scale.hpp"
 #include "simulation/world.hpp"
-#include "support/pictures.hpp"
+#include "synthetic/pictures.hpp"
 
 namespace {
 
@@ -225,7 +225,7 @@ simulation::World arc_world(std::vector<simulation::LightningArc> arcs) {
 }
 
 simulation::LightningArc arc(std::int32_t x, std::int32_t y, std::int32_t to_x, std::int32_t to_y) {
-    return test_support::lightning_arc(x, y, to_x, to_y);
+    return synthetic::lightning_arc(x, y, to_x, to_y);
 }
 
 Canvas drawn(const simulation::World& world, std::size_t scale = 1, float alpha = 1.0f) {
@@ -318,15 +318,15 @@ TEST(LightningArcs, ColoursFollowThePaletteOfTheFrame) {
 // by the digest of the canvas values (16-bit little-endian).
 TEST(LightningArcs, GalleryFramesStayAsSeen) {
     simulation::World world;
-    world.lightning_arcs = test_support::sample_arcs();
-    const assets::Palette palette = assets::decode_palette(test_support::sample_game_palette());
+    world.lightning_arcs = synthetic::sample_arcs();
+    const assets::Palette palette = assets::decode_palette(synthetic::sample_game_palette());
     const std::pair<std::size_t, const char*> frames[] = {
         {1, "45828e2dccdd4cb91c0ca43597de8f31b77784c617f32dc112fde68e0f9b2f80"},
         {4, "6760be95ea3b2ec2b30ab6dfdaf13c0953a6c04c511383a5dedabf05628ff57f"},
     };
     for (const auto& [scale, digest] : frames) {
         Canvas canvas(scale);
-        canvas.blit(render::upscale(test_support::ground_picture(320, 200, 128), scale), 0, 0);
+        canvas.blit(render::upscale(synthetic::ground_picture(320, 200, 128), scale), 0, 0);
         render::LightningCache cache;
         render::draw_world_lightning_arcs(canvas, world, palette, 1.0f, cache);
         std::vector<std::uint8_t> bytes;

@@ -12,8 +12,8 @@
 #include "core/read_file.hpp"
 #include "core/sha256.hpp"
 #include "render/scale.hpp"
-#include "support/bytes.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/bytes.hpp"
+#include "synthetic/game_data.hpp"
 
 namespace {
 
@@ -26,11 +26,11 @@ const Sprite two{2, 1, {5, 256}};
 std::string read(const fs::path& path) { return core::read_text_file(path); }
 
 void write(const fs::path& path, std::string_view text) {
-    test_support::write_file(path, test_support::to_bytes(text));
+    synthetic::write_file(path, synthetic::to_bytes(text));
 }
 
 TEST(SpriteCacheKey, HashesTheLayoutOfTheRequest) {
-    test_support::ByteWriter bytes;
+    synthetic::ByteWriter bytes;
     bytes.text("morvay-scale-v1").u32(2).u32(0).u32(1).u32(0).u8(2).u8(0).u16(5).u16(256);
     const std::string by_hand = core::sha256_hex(bytes.data());
     EXPECT_EQ(by_hand, "8c1bb6852df5f01dd42be1f1035daf17460b9e14d78cc90691716d45b48c537b");
@@ -54,7 +54,7 @@ TEST(SpriteCache, MemoryOnlyWithoutADirectory) {
 }
 
 TEST(SpriteCache, WritesOnceAndReadsBackFromDisk) {
-    const test_support::TempDir temp;
+    const synthetic::TempDir temp;
     const fs::path dir = temp.path() / "cache" / "sprites";
     const fs::path file = dir / (render::sprite_cache_key(two, 2, false) + ".json");
     {
@@ -72,7 +72,7 @@ TEST(SpriteCache, WritesOnceAndReadsBackFromDisk) {
 }
 
 TEST(SpriteCache, UnusableFilesAreRecomputedAndLeftAlone) {
-    const test_support::TempDir temp;
+    const synthetic::TempDir temp;
     const fs::path file = temp.path() / (render::sprite_cache_key(two, 2, false) + ".json");
     const std::string cases[] = {
         "not json",
@@ -109,7 +109,7 @@ TEST(SpriteCache, UnusableFilesAreRecomputedAndLeftAlone) {
 }
 
 TEST(SpriteCache, FailuresChangeNothing) {
-    const test_support::TempDir temp;
+    const synthetic::TempDir temp;
     SpriteCache memory_only(std::nullopt);
     memory_only.get(two, 2, false);
     EXPECT_THROW(
@@ -134,7 +134,7 @@ TEST(SpriteCache, FailuresChangeNothing) {
 }
 
 TEST(SpriteCache, FilesAreWrittenBehindTheCallsAndWaitedFor) {
-    const test_support::TempDir temp;
+    const synthetic::TempDir temp;
     const Sprite a{3, 2, {1, 2, 3, 4, 5, 6}}, b{2, 2, {7, 8, 9, 10}};
     {
         // Room for one sprite at a time: each call empties the memory, so a
@@ -182,7 +182,7 @@ TEST(SpriteCache, AFileThatCannotBeWrittenIsToldByTheNextCallOrTheFlush) {
 
 TEST(SpriteCache, EmptiesMemoryPastTheBudgetAndFallsBackOnDisk) {
     EXPECT_EQ(render::sprite_memory_budget, 128u * 1024 * 1024);
-    const test_support::TempDir temp;
+    const synthetic::TempDir temp;
     // Room for 40 pixels: 80 bytes.
     SpriteCache cache(temp.path(), 80);
     const Sprite a{1, 1, {1}}, b{1, 1, {2}}, c{1, 1, {3}};

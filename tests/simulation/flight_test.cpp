@@ -10,7 +10,7 @@
 #include "flight_fixture.hpp"
 #include "headless.hpp"
 #include "persistence/pilot.hpp"
-#include "support/game_data_set.hpp"
+#include "synthetic/game_data_set.hpp"
 
 // Whole missions flown headless: content missions to their end, a game level
 // of the synthetic game data through its end timer, and pinned digests.
@@ -139,7 +139,7 @@ TEST(Flight, ContentMissionsFlyToTheirEnd) {
 
 // The base content over the synthetic game data set.
 content::Registry base_registry() {
-    const auto data = test_support::GameDataSet::complete().write();
+    const auto data = synthetic::GameDataSet::complete().write();
     return content::Registry::base(data.open());
 }
 

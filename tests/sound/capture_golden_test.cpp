@@ -11,8 +11,8 @@
 #include "core/sha256.hpp"
 #include "sound/capture.hpp"
 #include "sound/sound_file.hpp"
-#include "support/audio_showcase.hpp"
-#include "support/audio_writers.hpp"
+#include "synthetic/audio_showcase.hpp"
+#include "synthetic/audio_writers.hpp"
 
 // ---- Counting allocator hook ------------------------------------------------------------
 
@@ -39,26 +39,26 @@ void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
 namespace {
 
 using audio::Mixer;
-using test_support::Bytes;
+using synthetic::Bytes;
 
 constexpr std::size_t buffer_values = 1024;  // 512 stereo frames
 
 // A mixer with the showcase score fading in and looping, and two seconds of
 // capture reserved.
 Mixer showcase_mixer() {
-    Mixer mixer(44100, test_support::GenmidiBank().bytes());
-    mixer.play_with_fade(audio::MusScore::decode(test_support::showcase_score()), true, true);
+    Mixer mixer(44100, synthetic::GenmidiBank().bytes());
+    mixer.play_with_fade(audio::MusScore::decode(synthetic::showcase_score()), true, true);
     mixer.start_capture(2);
     return mixer;
 }
 
 audio::DigitalSample tone(std::uint32_t rate, std::uint32_t hz, std::uint32_t ms) {
-    return sound::decode(test_support::sound_patch(static_cast<std::uint16_t>(rate),
-                                                   test_support::tone_samples(rate, hz, ms)));
+    return sound::decode(synthetic::sound_patch(static_cast<std::uint16_t>(rate),
+                                                   synthetic::tone_samples(rate, hz, ms)));
 }
 
 TEST(MixerCapture, TwoSecondsOfTheShowcaseEncodeToAPinnedWav) {
-    const Bytes wav = test_support::showcase_capture();
+    const Bytes wav = synthetic::showcase_capture();
     ASSERT_EQ(wav.size(), 44u + 2 * 176400);
     EXPECT_EQ(core::sha256_hex(wav), "a5f97f00efbd4b70e1b5764053fc4e4956c03c47496d9d683a0d96de564def3e");
 }
@@ -80,7 +80,7 @@ TEST(MixerRealTime, MixingNeverTouchesTheHeapAcrossScoreEndsSoundsAndCapture) {
     for (int i = 0; i < 200; ++i) calls += mix_counted();  // loops the score, fills the capture
     EXPECT_EQ(mixer.capture->samples.size(), 176400u);
 
-    mixer.play_with_fade(audio::MusScore::decode(test_support::showcase_score()), false, false);
+    mixer.play_with_fade(audio::MusScore::decode(synthetic::showcase_score()), false, false);
     for (int i = 0; i < 200; ++i) calls += mix_counted();  // the score ends and is dropped
     EXPECT_FALSE(mixer.score.has_value());
     EXPECT_TRUE(mixer.finished_score.has_value());

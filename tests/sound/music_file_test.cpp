@@ -3,15 +3,15 @@
 #include <filesystem>
 
 #include "sound/music_file.hpp"
-#include "support/audio_writers.hpp"
+#include "synthetic/audio_writers.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 
 namespace {
 
-using test_support::Bytes;
-using test_support::MusEvents;
-using test_support::MusFile;
+using synthetic::Bytes;
+using synthetic::MusEvents;
+using synthetic::MusFile;
 
 Bytes score_of(const MusEvents& events, std::size_t file_size = 0) {
     MusFile file;
@@ -67,10 +67,10 @@ TEST(MusicFile, LimitsHoldAtTheirBoundaryAndFailOnePast) {
 }
 
 TEST(MusicFile, LoadsThroughTheContainedPath) {
-    test_support::TempDir root;
+    synthetic::TempDir root;
     const Bytes score = score_of(spread(3, 5));
-    test_support::write_file(root.path() / "music" / "theme.mus", score);
-    test_support::write_file(root.path() / "big.mus", Bytes(sound::max_music_file_size + 1, 0));
+    synthetic::write_file(root.path() / "music" / "theme.mus", score);
+    synthetic::write_file(root.path() / "big.mus", Bytes(sound::max_music_file_size + 1, 0));
     std::filesystem::create_directories(root.path() / "folder.mus");
 
     EXPECT_EQ(sound::load_music(root.path(), "music/theme.mus"), sound::decode_music(score));

@@ -8,23 +8,23 @@
 #include "sound/music_file.hpp"
 #include "sound/sound_bank.hpp"
 #include "sound/sound_file.hpp"
-#include "support/audio_writers.hpp"
+#include "synthetic/audio_writers.hpp"
 #include "support/failure.hpp"
-#include "support/game_data.hpp"
+#include "synthetic/game_data.hpp"
 
 namespace {
 
 using content::ContentId;
-using test_support::Bytes;
-using test_support::MusEvents;
-using test_support::sound_patch;
-using test_support::to_bytes;
+using synthetic::Bytes;
+using synthetic::MusEvents;
+using synthetic::sound_patch;
+using synthetic::to_bytes;
 
 // ---- Game sounds -------------------------------------------------------------------------
 
 TEST(SoundBankOriginals, TableSoundsReadTheirDigitalPatchFourEntriesOn) {
     const std::uint32_t bonus = legacy_tables::sound_rows[10].asset;  // 114
-    test_support::GameData data;
+    synthetic::GameData data;
     data.add(bonus, "BONUS.SND", to_bytes("not a patch"));
     data.add(bonus + 4, "BONUS.DIG", sound_patch(11025, {1, 2, 3}));
     data.add(0x9000, "CUE.DIG", sound_patch(8000, {9}));
@@ -40,7 +40,7 @@ TEST(SoundBankOriginals, TableSoundsReadTheirDigitalPatchFourEntriesOn) {
 
 TEST(SoundBankOriginals, FailuresNameTheSoundAndLeaveTheBankAsItWas) {
     const std::uint32_t door = legacy_tables::sound_rows[12].asset;  // 124
-    test_support::GameData data;
+    synthetic::GameData data;
     data.add(door + 4, "DOOR.DIG", sound_patch(0, {1}));
     const assets::Catalog catalog = data.open();
     sound::SoundBank bank;
@@ -52,7 +52,7 @@ TEST(SoundBankOriginals, FailuresNameTheSoundAndLeaveTheBankAsItWas) {
 }
 
 TEST(SoundBankOriginals, PreloadStopsAtTheFirstFailureKeepingWhatItLoaded) {
-    test_support::GameData data;
+    synthetic::GameData data;
     const auto& rows = legacy_tables::sound_rows;
     for (std::size_t i = 0; i < 3; ++i) {
         data.add(rows[i].asset + 4, std::string(assets::names::sounds[i]), sound_patch(11025, {std::uint8_t(i + 1)}));
@@ -73,14 +73,14 @@ TEST(SoundBankInterface, UiSoundsComeFromTheTableCentred) {
 // ---- Mod sounds and music ------------------------------------------------------------------
 
 struct ModFixture {
-    test_support::TempDir root;
+    synthetic::TempDir root;
     content::Registry registry;
 
     ModFixture() { registry.roots["pack"] = root.path(); }
 
     ContentId sound(const std::string& name, const Bytes& bytes) {
         const ContentId id("pack:" + name);
-        test_support::write_file(root.path() / "sounds" / name, bytes);
+        synthetic::write_file(root.path() / "sounds" / name, bytes);
         content::SoundDef def;
         def.id = id;
         def.file = "sounds/" + name;
@@ -91,7 +91,7 @@ struct ModFixture {
 
     ContentId music(const std::string& name, const Bytes& bytes) {
         const ContentId id("pack:" + name);
-        test_support::write_file(root.path() / "music" / name, bytes);
+        synthetic::write_file(root.path() / "music" / name, bytes);
         content::MusicDef def;
         def.id = id;
         def.file = "music/" + name;
@@ -102,7 +102,7 @@ struct ModFixture {
 };
 
 Bytes score_bytes(const MusEvents& events) {
-    test_support::MusFile file;
+    synthetic::MusFile file;
     file.stream = events.bytes();
     return file.bytes();
 }
@@ -121,7 +121,7 @@ Bytes score_of_cost(std::uint64_t cost) {
 
 TEST(SoundBankMods, SoundsAreFoundThroughTheirOwnerAndCached) {
     ModFixture mods;
-    const ContentId zap = mods.sound("zap.wav", test_support::wav_file({}, {1, 2, 3}));
+    const ContentId zap = mods.sound("zap.wav", synthetic::wav_file({}, {1, 2, 3}));
     sound::SoundBank bank;
     EXPECT_EQ(bank.mod_sample(mods.registry, zap), (audio::DigitalSample{{1, 2, 3}, 11025}));
     std::filesystem::remove(mods.root.path() / "sounds" / "zap.wav");
@@ -136,9 +136,9 @@ TEST(SoundBankMods, SoundsAreFoundThroughTheirOwnerAndCached) {
 TEST(SoundBankMods, SoundFailuresInOrder) {
     ModFixture mods;
     const ContentId broken = mods.sound("broken.wav", to_bytes("RIFF"));
-    const ContentId orphan = mods.sound("orphan.wav", test_support::wav_file({}, {1}));
+    const ContentId orphan = mods.sound("orphan.wav", synthetic::wav_file({}, {1}));
     mods.registry.owners.erase(orphan);
-    const ContentId rootless = mods.sound("rootless.wav", test_support::wav_file({}, {1}));
+    const ContentId rootless = mods.sound("rootless.wav", synthetic::wav_file({}, {1}));
     mods.registry.owners[rootless] = "elsewhere";
     const ContentId missing = mods.sound("missing.wav", {});
     std::filesystem::remove(mods.root.path() / "sounds" / "missing.wav");
@@ -220,7 +220,7 @@ TEST(SoundBankMods, MusicBudgetEmptiesTheMapOnlyWhenPassed) {
 }
 
 TEST(SoundBankMods, ClearingModsKeepsGameSounds) {
-    test_support::GameData data;
+    synthetic::GameData data;
     data.add(0x9000, "CUE.DIG", sound_patch(8000, {9}));
     const assets::Catalog catalog = data.open();
     ModFixture mods;
@@ -238,7 +238,7 @@ TEST(SoundBankMods, ClearingModsKeepsGameSounds) {
 TEST(CaptureFile, HeaderDescribesInterleavedSixteenBitStereo) {
     const Bytes empty = sound::encode_capture({}, 44100);
     const Bytes expected_header = [] {
-        test_support::ByteWriter w;
+        synthetic::ByteWriter w;
         w.text("RIFF").u32(36).text("WAVE").text("fmt ").u32(16).u16(1).u16(2).u32(44100).u32(176400).u16(4).u16(16);
         w.text("data").u32(0);
         return w.take();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/sound_file.hpp"
-#include "support/audio_writers.hpp"
+#include "synthetic/audio_writers.hpp"
 #include "support/failure.hpp"
 
 namespace {
@@ -9,16 +9,16 @@ namespace {
 // One row of a failure table: bytes in, message out.
 struct FailureCase {
     std::string name;
-    test_support::Bytes bytes;
+    synthetic::Bytes bytes;
     std::string expected;
 };
 
-using test_support::Bytes;
-using test_support::riff_wave;
-using test_support::sound_patch;
-using test_support::wav_chunk;
-using test_support::wav_file;
-using test_support::WavFormat;
+using synthetic::Bytes;
+using synthetic::riff_wave;
+using synthetic::sound_patch;
+using synthetic::wav_chunk;
+using synthetic::wav_file;
+using synthetic::WavFormat;
 
 WavFormat format(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate) {
     WavFormat f;
@@ -29,7 +29,7 @@ WavFormat format(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate)
 }
 
 Bytes pcm16(std::initializer_list<std::int16_t> values) {
-    test_support::ByteWriter w;
+    synthetic::ByteWriter w;
     for (const std::int16_t v : values) w.i16(v);
     return w.take();
 }

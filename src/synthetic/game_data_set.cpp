@@ -1,0 +1,288 @@
+#include "synthetic/game_data_set.hpp"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "legacy_tables/legacy_tables.hpp"
+#include "synthetic/audio_showcase.hpp"
+#include "synthetic/audio_writers.hpp"
+#include "synthetic/flight_pictures.hpp"
+#include "synthetic/font_file.hpp"
+#include "synthetic/movie_data.hpp"
+
+namespace synthetic {
+
+namespace names = assets::names;
+
+namespace {
+
+// An enemy record with ordinary values; `changes` sets single values.
+EnemyRecord enemy(std::string name, std::initializer_list<std::pair<std::size_t, std::int32_t>> changes) {
+    EnemyRecord record;
+    record.name = std::move(name);
+    auto& v = record.values;
+    v[1] = -1;  // drops nothing
+    v[3] = 4;
+    v[7] = 1;
+    v[13] = 10;
+    v[14] = 50;
+    v[18] = 2;
+    v[19] = 3;
+    v[21] = 1;
+    v[22] = 1;
+    for (const auto& [index, value] : changes) v[index] = value;
+    for (std::size_t k = 0; k < record.path_x.size(); ++k) {
+        record.path_x[k] = static_cast<std::int16_t>(10 * k - 40);
+        record.path_y[k] = static_cast<std::int16_t>(30 * k);
+    }
+    return record;
+}
+
+LevelFile level(std::size_t sector, std::size_t wave) {
+    LevelFile file;
+    const auto own = static_cast<std::uint16_t>(sector - 1);
+    for (std::size_t i = 0; i < file.cells.size(); ++i) {
+        file.cells[i] = {0, own};
+        if (i % 50 == 7) file.cells[i] = {1, own};
+        if (i % 97 == 3) file.cells[i] = {3, 3};
+    }
+    const auto last_library_enemy = static_cast<std::int32_t>(wave % 2);
+    file.spawns = {
+        // A group of two at row 140 (both at tick 0), then groups of their own.
+        {.link = 0, .enemy = 0, .column = 1, .row = 140, .library = 0, .difficulty = 3},
+        {.link = -1, .enemy = 1, .column = 2, .row = 120, .library = 0, .difficulty = 4},
+        {.link = 0, .enemy = 0, .column = 3, .row = 100, .library = 1, .difficulty = 0},
+        // No such enemy: the record adds no spawn but still ends the group.
+        {.link = 1, .enemy = 5, .column = 4, .row = 90, .library = 2, .difficulty = 5},
+        {.link = 0, .enemy = last_library_enemy, .column = 5, .row = 80, .library = 3, .difficulty = -2},
+        {.link = 0, .enemy = 2, .column = 8, .row = 60, .library = 0, .difficulty = 3},
+    };
+    return file;
+}
+
+}  // namespace
+
+Bytes ramp_picture(std::int32_t width, std::int32_t height) {
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(i % 240);
+    return raw_picture(width, height, indices);
+}
+
+Bytes pilot_picture(std::size_t n) {
+    // A head and shoulders before a background of its own, hair of its own.
+    constexpr std::array<std::uint8_t, 4> backgrounds = {79, 139, 38, 96};
+    constexpr std::array<std::uint8_t, 4> hair = {19, 191, 10, 187};
+    constexpr std::uint8_t skin = 187, suit = 77, dark = 10, mouth = 38;
+    constexpr std::int32_t size = 40;
+    std::vector<std::uint8_t> indices(size * size, backgrounds[n % 4]);
+    for (std::int32_t y = 0; y < size; ++y) {
+        for (std::int32_t x = 0; x < size; ++x) {
+            std::uint8_t& pixel = indices[static_cast<std::size_t>(y * size + x)];
+            const std::int32_t hx = x - 20, hy = y - 17, sx = x - 20, sy = y - 44;
+            if (sx * sx + sy * sy / 2 < 260) pixel = suit;
+            if (hx * hx + hy * hy < 100) pixel = y < 12 ? hair[n % 4] : skin;
+        }
+    }
+    for (const auto& [x, y] : {std::pair{16, 17}, {17, 17}, {23, 17}, {24, 17}}) indices[y * size + x] = dark;
+    for (std::int32_t x = 17; x <= 23; ++x) indices[23 * size + x] = mouth;
+    return raw_picture(size, size, indices);
+}
+
+Bytes briefing_png(std::size_t sector, std::size_t wave, std::uint32_t scale) {
+    constexpr std::array<std::array<std::uint8_t, 3>, 3> sector_colours{{{40, 60, 120}, {40, 110, 60}, {130, 90, 30}}};
+    const auto& colour = sector_colours[(sector - 1) % sector_colours.size()];
+    const std::size_t width = 320 * std::size_t{scale};
+    const std::size_t row_bytes = 4 * width;
+    Bytes pixels(row_bytes * 200 * scale);
+    for (std::size_t ly = 0; ly < 200; ++ly) {
+        // One logical row, drawn once and repeated `scale` times.
+        std::uint8_t* row = pixels.data() + ly * scale * row_bytes;
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::size_t lx = x / scale;
+            // Bars 16 wide with gaps of 8, from x = 24, in the middle band.
+            const bool bar = ly >= 80 && ly < 120 && lx >= 24 && (lx - 24) % 24 < 16 && (lx - 24) / 24 < wave;
+            for (std::size_t c = 0; c < 3; ++c) row[4 * x + c] = bar ? 230 : static_cast<std::uint8_t>(colour[c] + ly / 4);
+            row[4 * x + 3] = 255;
+        }
+        for (std::size_t copy = 1; copy < scale; ++copy) std::copy_n(row, row_bytes, row + copy * row_bytes);
+    }
+    return rgba_png(static_cast<std::uint32_t>(width), 200 * scale, pixels);
+}
+
+DemoRecording weaving_demo(std::size_t frames) {
+    DemoRecording demo;
+    for (std::size_t f = 0; f < frames; ++f) {
+        // A triangle wave across the screen; the bank follows the direction.
+        const auto phase = static_cast<std::int32_t>(f % 240);
+        const std::int32_t x = phase < 120 ? 40 + 2 * phase : 280 - 2 * (phase - 120);
+        demo.frames.push_back(assets::DemoFrame{
+            .fire = f % 40 < 30,
+            .cycle = false,
+            .bomb = f == 200,
+            .spare = false,
+            .x = static_cast<std::int16_t>(x),
+            .y = static_cast<std::int16_t>(150 - static_cast<std::int32_t>(f % 50)),
+            .bank = static_cast<std::int16_t>(phase < 120 ? 5 : 1),
+        });
+    }
+    return demo;
+}
+
+GameDataSet GameDataSet::minimal() { return GameDataSet{}; }
+
+GameDataSet GameDataSet::complete() {
+    GameDataSet set;
+    set.libraries[0] = std::vector<EnemyRecord>{
+        // Repeats its path, fires, drops energy, animates over two frames.
+        enemy("E1_0.PIC", {{1, 16}, {3, 5}, {7, 2}, {13, 20}, {14, 100}, {18, 3}, {21, 0}, {22, 2}}),
+        // A ground unit without a gun; health and speed out of range.
+        enemy("E1_1.PIC", {{7, 0}, {13, 0}, {18, 200}, {19, 0}, {21, 3}, {22, 0}}),
+        // A boss dropping salvage, with a negative reward.
+        enemy("E1_2.PIC", {{1, 22}, {3, 0}, {12, 1}, {13, 500}, {14, -5}, {21, 2}}),
+    };
+    set.libraries[1] = std::vector<EnemyRecord>{enemy("E2_0.PIC", {}), enemy("E2_1.PIC", {{19, 30}})};
+    set.libraries[2] = std::vector<EnemyRecord>{enemy("E3_0.PIC", {{21, 4}}), enemy("E3_1.PIC", {{21, 5}})};
+    set.libraries[3] = std::vector<EnemyRecord>{enemy("E4_0.PIC", {{12, 1}})};
+    for (auto& tileset : set.tilesets) {
+        tileset = std::vector<TileRecord>{
+            {.destroyed = 0, .health = 7, .reward = 0},    // its own number: cannot be destroyed
+            {.destroyed = 2, .health = 5, .reward = 20},
+            {.destroyed = 2, .health = 9, .reward = 9},    // likewise
+            {.destroyed = 1, .health = -3, .reward = -1},  // game levels may carry negative health
+        };
+    }
+    for (std::size_t s = 1; s <= names::sector_count; ++s) {
+        for (std::size_t w = 1; w <= names::wave_count; ++w) set.levels.emplace(std::pair{s, w}, level(s, w));
+    }
+    set.demos.emplace(complete_demo, weaving_demo(600));
+    return set;
+}
+
+GameData GameDataSet::write() const {
+    GameData data;
+    write_into(data);
+    return data;
+}
+
+GameData GameDataSet::write(const std::filesystem::path& root) const {
+    GameData data(root);
+    write_into(data);
+    return data;
+}
+
+void GameDataSet::write_into(GameData& data) const {
+    auto add = [&](std::uint32_t id, const std::string& path, const Bytes& bytes) {
+        const auto replacement = replaced.find(id);
+        if (replacement == replaced.end()) {
+            data.add(id, path, bytes);
+        } else if (replacement->second) {
+            data.add(id, path, *replacement->second);
+        }
+    };
+
+    add(palette_id, std::string(names::palette), palette.bytes());
+
+    if (table_pictures) {
+        std::set<std::uint32_t> pictures = {enemy_bullet_picture_id, enemy_bullet_picture_id + 1};
+        for (const auto& row : legacy_tables::objects()) {
+            for (std::uint32_t f = 0; f < std::max(row.frames, 1u); ++f) pictures.insert(row.art + f);
+        }
+        for (const auto& row : legacy_tables::weapons()) {
+            if (row.art == 0) continue;
+            for (std::uint32_t f = 0; f < std::max(row.frames, 1u); ++f) pictures.insert(row.art + f);
+        }
+        for (const std::uint32_t id : pictures) {
+            add(id, fmt::format("pics/P{}.PIC", id),
+                ramp_picture(static_cast<std::int32_t>(8 + id % 9), static_cast<std::int32_t>(4 + id % 7)));
+        }
+    }
+
+    for (std::size_t n = 1; n <= libraries.size(); ++n) {
+        const auto& records = libraries[n - 1];
+        if (!records) continue;
+        add(library_id(n), fmt::format("enemies/{}", names::enemy_library(n)), enemy_library(*records));
+        for (std::size_t p = 0; p < records->size(); ++p) {
+            const bool without = std::find(enemies_without_picture.begin(), enemies_without_picture.end(),
+                                           std::pair{n, p}) != enemies_without_picture.end();
+            if (without) continue;
+            const EnemyRecord& record = (*records)[p];
+            const auto frames = static_cast<std::uint32_t>(std::clamp(record.values[7], 1, 4));
+            for (std::uint32_t f = 0; f < frames; ++f) {
+                const std::string file = f == 0 ? record.name : fmt::format("E{}_{}F{}.PIC", n, p, f);
+                add(enemy_picture_id(n, p) + f, "enemies/" + file,
+                    ramp_picture(static_cast<std::int32_t>(16 + 2 * p), static_cast<std::int32_t>(12 + n)));
+            }
+        }
+    }
+
+    for (std::size_t t = 1; t <= tilesets.size(); ++t) {
+        const auto& records = tilesets[t - 1];
+        if (!records) continue;
+        add(tile_marker_id(t), fmt::format("tiles/{}", names::tile_marker(t)), to_bytes("tiles"));
+        add(tile_records_id(t), fmt::format("tiles/{}", names::tile_record_file(t)), tile_records(*records));
+        for (std::size_t k = 0; k < records->size(); ++k) {
+            add(tile_marker_id(t) + 1 + static_cast<std::uint32_t>(k), fmt::format("tiles/T{}_{}.PIC", t, k),
+                ramp_picture(32, 32));
+        }
+    }
+
+    for (const auto& [place, file] : levels) {
+        const auto [sector, wave] = place;
+        add(level_id(sector, wave), fmt::format("levels/{}", names::level_file(sector, wave)), file.bytes());
+    }
+
+    if (briefings) {
+        for (const auto& [place, file] : levels) {
+            const auto [sector, wave] = place;
+            for (const auto& [suffix, scale] : {std::pair{"sd", 1u}, std::pair{"hd", 2u}}) {
+                data.file(fmt::format("briefings/sector_{}_wave_{}_{}.png", sector, wave, suffix),
+                          briefing_png(sector, wave, scale));
+            }
+        }
+    }
+
+    std::size_t demo = 0;
+    for (const auto& [name, recording] : demos) add(demo_id(demo++), "demos/" + name, recording.bytes());
+
+    if (scores) {
+        for (std::size_t n = 1; n <= names::flight_score_count; ++n) {
+            add(score_id(n), fmt::format("music/{}", names::flight_score(n)),
+                desktop ? showcase_score() : to_bytes("score"));
+        }
+    }
+
+    if (desktop) {
+        std::uint32_t id = desktop_id;
+        add(id++, fmt::format("fonts/{}", names::system_font), small_font().bytes());
+        add(id++, fmt::format("fonts/{}", names::second_font), small_font().bytes());
+        add(id++, std::string(names::instrument_bank), GenmidiBank().bytes());
+        for (const std::string_view score : {names::main_menu_score, names::hangar_score, names::intro_score,
+                                             names::death_score}) {
+            add(id++, fmt::format("music/{}", score), showcase_score());
+        }
+        for (std::size_t n = 0; n < names::pilot_picture_count; ++n) {
+            add(id++, fmt::format("pictures/{}", names::pilot_pictures[n]), pilot_picture(n));
+        }
+        // Each row of the sound table a short tone of its own pitch.
+        std::set<std::uint32_t> patches;
+        for (const auto& row : legacy_tables::sound_rows) patches.insert(row.asset + 4);
+        std::uint32_t hz = 220;
+        for (const std::uint32_t patch : patches) {
+            add(patch, fmt::format("sounds/S{}.DIG", patch), sound_patch(11025, tone_samples(11025, hz, 120)));
+            hz += 40;
+        }
+        MovieData movies;
+        movies.sounds.clear();
+        movies.missing = missing_movies;
+        movies.write_into(data, movie_offset);
+        // The flight view's pictures fill the gaps between the tables' own.
+        FlightPictures::standard(palette).write_into(data);
+    }
+
+    data.write();
+}
+
+}  // namespace synthetic
