@@ -9,6 +9,10 @@
 #include "legacy_tables/legacy_tables.hpp"
 #include "synthetic/audio_showcase.hpp"
 #include "synthetic/audio_writers.hpp"
+#include "synthetic/demo_art.hpp"
+#include "synthetic/demo_campaign.hpp"
+#include "synthetic/demo_sound.hpp"
+#include "synthetic/demo_terrain.hpp"
 #include "synthetic/flight_pictures.hpp"
 #include "synthetic/font_file.hpp"
 #include "synthetic/movie_data.hpp"
@@ -17,53 +21,6 @@ namespace synthetic {
 
 namespace names = assets::names;
 
-namespace {
-
-// An enemy record with ordinary values; `changes` sets single values.
-EnemyRecord enemy(std::string name, std::initializer_list<std::pair<std::size_t, std::int32_t>> changes) {
-    EnemyRecord record;
-    record.name = std::move(name);
-    auto& v = record.values;
-    v[1] = -1;  // drops nothing
-    v[3] = 4;
-    v[7] = 1;
-    v[13] = 10;
-    v[14] = 50;
-    v[18] = 2;
-    v[19] = 3;
-    v[21] = 1;
-    v[22] = 1;
-    for (const auto& [index, value] : changes) v[index] = value;
-    for (std::size_t k = 0; k < record.path_x.size(); ++k) {
-        record.path_x[k] = static_cast<std::int16_t>(10 * k - 40);
-        record.path_y[k] = static_cast<std::int16_t>(30 * k);
-    }
-    return record;
-}
-
-LevelFile level(std::size_t sector, std::size_t wave) {
-    LevelFile file;
-    const auto own = static_cast<std::uint16_t>(sector - 1);
-    for (std::size_t i = 0; i < file.cells.size(); ++i) {
-        file.cells[i] = {0, own};
-        if (i % 50 == 7) file.cells[i] = {1, own};
-        if (i % 97 == 3) file.cells[i] = {3, 3};
-    }
-    const auto last_library_enemy = static_cast<std::int32_t>(wave % 2);
-    file.spawns = {
-        // A group of two at row 140 (both at tick 0), then groups of their own.
-        {.link = 0, .enemy = 0, .column = 1, .row = 140, .library = 0, .difficulty = 3},
-        {.link = -1, .enemy = 1, .column = 2, .row = 120, .library = 0, .difficulty = 4},
-        {.link = 0, .enemy = 0, .column = 3, .row = 100, .library = 1, .difficulty = 0},
-        // No such enemy: the record adds no spawn but still ends the group.
-        {.link = 1, .enemy = 5, .column = 4, .row = 90, .library = 2, .difficulty = 5},
-        {.link = 0, .enemy = last_library_enemy, .column = 5, .row = 80, .library = 3, .difficulty = -2},
-        {.link = 0, .enemy = 2, .column = 8, .row = 60, .library = 0, .difficulty = 3},
-    };
-    return file;
-}
-
-}  // namespace
 
 Bytes ramp_picture(std::int32_t width, std::int32_t height) {
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -135,27 +92,15 @@ GameDataSet GameDataSet::minimal() { return GameDataSet{}; }
 
 GameDataSet GameDataSet::complete() {
     GameDataSet set;
-    set.libraries[0] = std::vector<EnemyRecord>{
-        // Repeats its path, fires, drops energy, animates over two frames.
-        enemy("E1_0.PIC", {{1, 16}, {3, 5}, {7, 2}, {13, 20}, {14, 100}, {18, 3}, {21, 0}, {22, 2}}),
-        // A ground unit without a gun; health and speed out of range.
-        enemy("E1_1.PIC", {{7, 0}, {13, 0}, {18, 200}, {19, 0}, {21, 3}, {22, 0}}),
-        // A boss dropping salvage, with a negative reward.
-        enemy("E1_2.PIC", {{1, 22}, {3, 0}, {12, 1}, {13, 500}, {14, -5}, {21, 2}}),
-    };
-    set.libraries[1] = std::vector<EnemyRecord>{enemy("E2_0.PIC", {}), enemy("E2_1.PIC", {{19, 30}})};
-    set.libraries[2] = std::vector<EnemyRecord>{enemy("E3_0.PIC", {{21, 4}}), enemy("E3_1.PIC", {{21, 5}})};
-    set.libraries[3] = std::vector<EnemyRecord>{enemy("E4_0.PIC", {{12, 1}})};
-    for (auto& tileset : set.tilesets) {
-        tileset = std::vector<TileRecord>{
-            {.destroyed = 0, .health = 7, .reward = 0},    // its own number: cannot be destroyed
-            {.destroyed = 2, .health = 5, .reward = 20},
-            {.destroyed = 2, .health = 9, .reward = 9},    // likewise
-            {.destroyed = 1, .health = -3, .reward = -1},  // game levels may carry negative health
-        };
-    }
+    set.libraries = demo_libraries();
+    for (std::size_t t = 1; t <= set.tilesets.size(); ++t) set.tilesets[t - 1] = demo_tile_records(t);
     for (std::size_t s = 1; s <= names::sector_count; ++s) {
-        for (std::size_t w = 1; w <= names::wave_count; ++w) set.levels.emplace(std::pair{s, w}, level(s, w));
+        for (std::size_t w = 1; w <= names::wave_count; ++w) {
+            LevelFile file;
+            file.cells = terrain_cells(s, w);
+            file.spawns = wave_spawns(s, w);
+            set.levels.emplace(std::pair{s, w}, std::move(file));
+        }
     }
     set.demos.emplace(complete_demo, weaving_demo(600));
     return set;
@@ -195,8 +140,7 @@ void GameDataSet::write_into(GameData& data) const {
             for (std::uint32_t f = 0; f < std::max(row.frames, 1u); ++f) pictures.insert(row.art + f);
         }
         for (const std::uint32_t id : pictures) {
-            add(id, fmt::format("pics/P{}.PIC", id),
-                ramp_picture(static_cast<std::int32_t>(8 + id % 9), static_cast<std::int32_t>(4 + id % 7)));
+            add(id, fmt::format("pics/P{}.PIC", id), table_picture(palette, id));
         }
     }
 
@@ -212,8 +156,7 @@ void GameDataSet::write_into(GameData& data) const {
             const auto frames = static_cast<std::uint32_t>(std::clamp(record.values[7], 1, 4));
             for (std::uint32_t f = 0; f < frames; ++f) {
                 const std::string file = f == 0 ? record.name : fmt::format("E{}_{}F{}.PIC", n, p, f);
-                add(enemy_picture_id(n, p) + f, "enemies/" + file,
-                    ramp_picture(static_cast<std::int32_t>(16 + 2 * p), static_cast<std::int32_t>(12 + n)));
+                add(enemy_picture_id(n, p) + f, "enemies/" + file, enemy_picture(palette, n, p, f, record));
             }
         }
     }
@@ -225,7 +168,7 @@ void GameDataSet::write_into(GameData& data) const {
         add(tile_records_id(t), fmt::format("tiles/{}", names::tile_record_file(t)), tile_records(*records));
         for (std::size_t k = 0; k < records->size(); ++k) {
             add(tile_marker_id(t) + 1 + static_cast<std::uint32_t>(k), fmt::format("tiles/T{}_{}.PIC", t, k),
-                ramp_picture(32, 32));
+                tile_picture(palette, t, k));
         }
     }
 
@@ -266,13 +209,12 @@ void GameDataSet::write_into(GameData& data) const {
         for (std::size_t n = 0; n < names::pilot_picture_count; ++n) {
             add(id++, fmt::format("pictures/{}", names::pilot_pictures[n]), pilot_picture(n));
         }
-        // Each row of the sound table a short tone of its own pitch.
+        // A patch for every sound the table names.
         std::set<std::uint32_t> patches;
         for (const auto& row : legacy_tables::sound_rows) patches.insert(row.asset + 4);
-        std::uint32_t hz = 220;
+        std::size_t rank = 0;
         for (const std::uint32_t patch : patches) {
-            add(patch, fmt::format("sounds/S{}.DIG", patch), sound_patch(11025, tone_samples(11025, hz, 120)));
-            hz += 40;
+            add(patch, fmt::format("sounds/S{}.DIG", patch), effect_patch(rank++, patch));
         }
         MovieData movies;
         movies.sounds.clear();
