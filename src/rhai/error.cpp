@@ -135,6 +135,11 @@ void throw_non_pure_on_constant(std::string_view method, Position position) {
         .with("function", Value::string(method));
 }
 
+void throw_data_race(std::string_view variable, Position position) {
+    throw ScriptError(ErrorKind::DataRace, fmt::format("Data race detected on variable '{}'", variable), position)
+        .with("variable", Value::string(variable));
+}
+
 void throw_bit_bounds(Int index, Position position) {
     constexpr Int bits = 64;
     throw ScriptError(ErrorKind::BitFieldBounds,

@@ -104,5 +104,8 @@ private:
 [[noreturn]] void throw_function_not_found(std::string what, Position position = {});
 [[noreturn]] void throw_bit_bounds(Int index, Position position = {});
 [[noreturn]] void throw_non_pure_on_constant(std::string_view method, Position position);
+// "Data race detected on variable '<name>'": the variable's shared value is
+// lent out (bound as `this`, or being changed by a native function).
+[[noreturn]] void throw_data_race(std::string_view variable, Position position);
 
 }  // namespace rhai

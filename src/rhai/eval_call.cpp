@@ -84,6 +84,13 @@ Value Interp::call_fn_ptr(const FnPtr& fp, Value* this_ptr, Value* args, std::si
     for (std::size_t i = 0; i < fp.curry.size(); ++i) all[i] = fp.curry[i];
     for (std::size_t i = 0; i < count; ++i) all[fp.curry.size() + i] = std::move(args[i]);
     if (const FnDef* fn = script_fn_of(fp, total)) {
+        // A closure's captured variable that is lent out (bound as `this`
+        // to this very call, say) is a data race of the call itself, raised
+        // before the body runs, so it reaches the caller as itself rather
+        // than wrapped as an error inside the closure.
+        for (std::size_t i = 0; i < fp.curry.size(); ++i) {
+            if (fp.curry[i].is_shared() && fp.curry[i].shared_borrows() != 0) throw_data_race(fn->params[i], pos);
+        }
         if (caller_scope != nullptr) caller_scope->bindings.resize(fn->free_names.size());
         return call_script(*fn, this_ptr, all.data(), total, pos, caller_scope);
     }

@@ -70,9 +70,7 @@ Value& Interp::variable(const VariableExpr& v) {
         variable_error(ErrorKind::VariableNotFound, fmt::format("Variable not found: {}", v.name), v.name, v.pos);
     }
     if (!slot->is_shared()) return *slot;
-    if (slot->shared_borrows() != 0) {
-        variable_error(ErrorKind::DataRace, fmt::format("Data race detected on variable '{}'", v.name), v.name, v.pos);
-    }
+    if (slot->shared_borrows() != 0) throw_data_race(v.name, v.pos);
     return slot->shared_inner();
 }
 

@@ -61,6 +61,15 @@ const CaughtCase kCaught[] = {
     {"fn g() { h() } fn h() { missing }", "let x = 1; g()",
      R"~(#{error: "ErrorInFunctionCall", function: "g", line: 3, position: 12,
           message: "Variable not found: missing (line 1, position 25)\nin call to function 'h' (line 1, position 10)\nin call to function 'g'"})~"},
+    // A closure called with its own captured variable bound as `this` is a
+    // data race of the call, caught as itself; inside a called function it
+    // is wrapped as any error there is.
+    {"", "let a = 20; let foo = |x| { this += a + x }; a.call(foo, 1);",
+     R"~(#{error: "ErrorDataRace", variable: "a", line: 3, position: 48,
+          message: "Data race detected on variable 'a'"})~"},
+    {"fn g(f) { f.call() }", "let a = [1]; let f = || a.len(); a.g(f)",
+     R"~(#{error: "ErrorInFunctionCall", function: "g", line: 3, position: 36,
+          message: "Data race detected on variable 'a' (line 1, position 13)\nin call to function 'g'"})~"},
     // A thrown value is caught as it was thrown, from any depth.
     {"fn g() { h() } fn h() { throw [7]; }", "g()", "[7]"},
 };
