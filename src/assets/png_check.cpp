@@ -4,8 +4,10 @@
 // no row defiltering or conversion, which was most of the time. It accepts
 // only a plain subset of PNG and only what the codec accepts too; whatever
 // it leaves undecided goes to the codec (see png.cpp). The same plain
-// pictures with 8-bit samples are also decoded here, whole, to the codec's
-// pixels, without its general row-by-row conversion.
+// pictures with 8-bit samples are also decoded here to the codec's pixels,
+// without its general row-by-row conversion: each scanline is unfiltered
+// into the image as the inflater's window hands it on, so no copy of the
+// whole inflated stream is ever made.
 #include "assets/png_check.hpp"
 
 #include <zlib.h>
@@ -90,33 +92,65 @@ std::optional<Header> header(const Chunk& ihdr) {
     return Header{{width, height}, count, depth, 1 + (std::uint64_t{width} * count * depth + 7) / 8};
 }
 
+// The IDAT data as one stream: the first chunk's own bytes when there is
+// only one, else joined into `joined`.
+std::span<const std::uint8_t> idat_stream(const std::vector<std::span<const std::uint8_t>>& idat,
+                                          std::vector<std::uint8_t>& joined) {
+    if (idat.size() == 1) return idat.front();
+    std::size_t total = 0;
+    for (const std::span<const std::uint8_t> part : idat) total += part.size();
+    joined.reserve(total);
+    for (const std::span<const std::uint8_t> part : idat) joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+// Takes no scanline: the proof alone.
+struct NoLines {
+    void operator()(const std::uint8_t*) {}
+};
+
 // Inflates the IDAT data to exactly height scanlines of `stride` bytes, each
 // starting with a filter type of 0 to 4, ending the stream with the data.
-// The scanlines pass through a window, or all go to `scanlines` (which
-// holds one byte more than they need, to catch a stream that runs on, and
-// inflate_room after that).
-bool scanlines_inflate(const std::vector<std::span<const std::uint8_t>>& idat, const Header& header,
-                       std::uint8_t* scanlines = nullptr) {
+// Each whole scanline, filter byte first, goes to `line` in order as the
+// stream gives it: the scanlines pass through the inflater's window, and one
+// split between two of its pieces is put together in a row of its own.
+template <class Line>
+bool scanlines_inflate(const std::vector<std::span<const std::uint8_t>>& idat, const Header& header, Line&& line) {
     std::vector<std::uint8_t> joined;
-    std::span<const std::uint8_t> stream = idat.front();
-    if (idat.size() > 1) {
-        for (const std::span<const std::uint8_t> part : idat) joined.insert(joined.end(), part.begin(), part.end());
-        stream = joined;
-    }
+    const std::span<const std::uint8_t> stream = idat_stream(idat, joined);
+    constexpr bool takes_lines = !std::is_same_v<std::remove_cvref_t<Line>, NoLines>;
     const std::uint64_t expected = header.stride * header.size.height;
+    const auto stride = static_cast<std::size_t>(header.stride);
+    std::vector<std::uint8_t> split(takes_lines ? stride : 0);
+    std::size_t split_filled = 0;
     std::uint64_t produced = 0;
     std::uint64_t next_filter = 0;
     const auto take = [&](std::span<const std::uint8_t> piece) {
         if (piece.size() > expected - produced) return false;
-        for (; next_filter < produced + piece.size(); next_filter += header.stride) {
+        for (; next_filter < produced + piece.size(); next_filter += stride) {
             if (piece[next_filter - produced] > 4) return false;
         }
         produced += piece.size();
+        if constexpr (takes_lines) {
+            const std::uint8_t* at = piece.data();
+            std::size_t left = piece.size();
+            if (split_filled > 0) {
+                const std::size_t n = std::min(left, stride - split_filled);
+                std::memcpy(split.data() + split_filled, at, n);
+                split_filled += n;
+                at += n;
+                left -= n;
+                if (split_filled < stride) return true;
+                line(split.data());
+                split_filled = 0;
+            }
+            for (; left >= stride; at += stride, left -= stride) line(at);
+            std::memcpy(split.data(), at, left);
+            split_filled = left;
+        }
         return true;
     };
-    const std::span<std::uint8_t> into =
-        scanlines ? std::span(scanlines, expected + 1 + inflate_room) : std::span<std::uint8_t>();
-    return inflate_proven(stream, take, into) && produced == expected;
+    return inflate_proven(stream, take) && produced == expected;
 }
 
 // The byte a filter predicts from the one to the left (a), above (b) and
@@ -130,107 +164,146 @@ std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
 }
 
 #if defined(__SSE2__)
-__m128i absolute(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
-
-__m128i pick(__m128i mask, __m128i chosen, __m128i other) {
-    return _mm_or_si128(_mm_and_si128(mask, chosen), _mm_andnot_si128(mask, other));
+// A pixel's bytes side by side in 16-bit lanes. Pixels of three take a
+// fourth byte, computed and dropped, except the line's last, which has
+// none after it.
+template <std::size_t bpp>
+__m128i pixel_lanes(const std::uint8_t* p, bool last) {
+    std::uint32_t bytes = 0;
+    if (bpp == 4 || !last) {
+        std::memcpy(&bytes, p, 4);
+    } else {
+        std::memcpy(&bytes, p, bpp);
+    }
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), _mm_setzero_si128());
 }
 
-// The Paeth filter undone a pixel of 3 or 4 bytes at a time, its bytes side
-// by side in 16-bit lanes: the same choice as paeth() makes for each. Reads
-// four bytes a pixel, so both lines need one readable byte after them for
-// pixels of three (a fourth lane is computed and dropped).
-template <std::size_t bpp>
-void unpaeth_pixels(std::uint8_t* line, const std::uint8_t* prior, std::size_t length) {
+// The distance between two lanes of bytes (or of values within 16 bits
+// that cannot overflow): the larger less the smaller.
+__m128i distance(__m128i x, __m128i y) { return _mm_sub_epi16(_mm_max_epi16(x, y), _mm_min_epi16(x, y)); }
+
+// Filter 1 (sub), 3 (average) or 4 (Paeth) undone a pixel of 3 or 4 bytes at
+// a time, its bytes side by side in 16-bit lanes. Each pixel waits for the
+// one to its left, so what it computes from that pixel is kept short; the
+// high byte of every lane stays zero, so sums wrap as bytes do.
+template <std::size_t bpp, int type>
+void unfilter_pixels(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* prior, std::size_t length) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i low_byte = _mm_set1_epi16(0xFF);
     __m128i a = zero;  // the pixel to the left, unfiltered
     __m128i c = zero;  // the one above it
     for (std::size_t i = 0; i < length; i += bpp) {
-        std::uint32_t above = 0;
-        std::uint32_t filtered = 0;
-        std::memcpy(&above, prior + i, sizeof above);
-        std::memcpy(&filtered, line + i, sizeof filtered);
-        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(above)), zero);
-        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(filtered)), zero);
-        const __m128i b_c = _mm_sub_epi16(b, c);  // p - a
-        const __m128i a_c = _mm_sub_epi16(a, c);  // p - b
-        const __m128i pa = absolute(b_c);
-        const __m128i pb = absolute(a_c);
-        const __m128i pc = absolute(_mm_add_epi16(b_c, a_c));
-        const __m128i smallest = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
-        const __m128i predicted = pick(_mm_cmpeq_epi16(pa, smallest), a, pick(_mm_cmpeq_epi16(pb, smallest), b, c));
-        a = _mm_and_si128(_mm_add_epi16(d, predicted), low_byte);
-        c = b;
+        const bool last = i + bpp == length;
+        const __m128i d = pixel_lanes<bpp>(in + i, last);
+        if constexpr (type == 1) {
+            a = _mm_add_epi8(d, a);
+        } else {
+            const __m128i b = pixel_lanes<bpp>(prior + i, last);
+            if constexpr (type == 3) {
+                a = _mm_add_epi8(d, _mm_srli_epi16(_mm_add_epi16(a, b), 1));
+            } else {
+                // With p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c| and
+                // |p - c| = |a - (2c - b)|, the last two a step from a.
+                const __m128i pa = distance(b, c);
+                const __m128i pb = distance(a, c);
+                const __m128i pc = distance(a, _mm_sub_epi16(_mm_add_epi16(c, c), b));
+                // b, or c where pc is smaller; a, unless pb or pc is smaller than pa.
+                const __m128i b_or_c = _mm_xor_si128(b, _mm_and_si128(_mm_cmpgt_epi16(pb, pc), _mm_xor_si128(b, c)));
+                const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+                a = _mm_add_epi8(d, _mm_or_si128(_mm_andnot_si128(not_a, a), _mm_and_si128(not_a, b_or_c)));
+                c = b;
+            }
+        }
         const auto bytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
-        std::memcpy(line + i, &bytes, bpp);
+        std::memcpy(out + i, &bytes, bpp);
     }
 }
 #endif
 
-// Undoes the filter of one scanline in place; `prior` is the line above,
-// unfiltered, or zeros for the first.
+// Undoes the filter of one scanline from `in` into `out`; `prior` is the
+// line above, unfiltered, or zeros for the first.
 template <std::size_t bpp>
-void unfilter(std::uint8_t type, std::uint8_t* line, const std::uint8_t* prior, std::size_t length) {
+void unfilter(std::uint8_t type, const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+              const std::uint8_t* __restrict prior, std::size_t length) {
+#if defined(__SSE2__)
+    if constexpr (bpp >= 3) {
+        switch (type) {
+        case 1: unfilter_pixels<bpp, 1>(in, out, prior, length); return;
+        case 3: unfilter_pixels<bpp, 3>(in, out, prior, length); return;
+        case 4: unfilter_pixels<bpp, 4>(in, out, prior, length); return;
+        default: break;
+        }
+    }
+#endif
     switch (type) {
     case 1:
-        for (std::size_t i = bpp; i < length; ++i) line[i] = static_cast<std::uint8_t>(line[i] + line[i - bpp]);
+        for (std::size_t i = 0; i < bpp; ++i) out[i] = in[i];
+        for (std::size_t i = bpp; i < length; ++i) out[i] = static_cast<std::uint8_t>(in[i] + out[i - bpp]);
         break;
     case 2:
-        for (std::size_t i = 0; i < length; ++i) line[i] = static_cast<std::uint8_t>(line[i] + prior[i]);
+        for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<std::uint8_t>(in[i] + prior[i]);
         break;
     case 3:
-        for (std::size_t i = 0; i < bpp; ++i) line[i] = static_cast<std::uint8_t>(line[i] + (prior[i] >> 1));
+        for (std::size_t i = 0; i < bpp; ++i) out[i] = static_cast<std::uint8_t>(in[i] + (prior[i] >> 1));
         for (std::size_t i = bpp; i < length; ++i) {
-            line[i] = static_cast<std::uint8_t>(line[i] + ((line[i - bpp] + prior[i]) >> 1));
+            out[i] = static_cast<std::uint8_t>(in[i] + ((out[i - bpp] + prior[i]) >> 1));
         }
         break;
     case 4:
-#if defined(__SSE2__)
-        if constexpr (bpp >= 3) {
-            unpaeth_pixels<bpp>(line, prior, length);
-            break;
-        }
-#endif
-        for (std::size_t i = 0; i < bpp; ++i) line[i] = static_cast<std::uint8_t>(line[i] + prior[i]);
+        for (std::size_t i = 0; i < bpp; ++i) out[i] = static_cast<std::uint8_t>(in[i] + prior[i]);
         for (std::size_t i = bpp; i < length; ++i) {
-            line[i] = static_cast<std::uint8_t>(line[i] + paeth(line[i - bpp], prior[i], prior[i - bpp]));
+            out[i] = static_cast<std::uint8_t>(in[i] + paeth(out[i - bpp], prior[i], prior[i - bpp]));
         }
         break;
-    default: break;  // 0: none; other types never pass the inflation
+    default: std::memcpy(out, in, length); break;  // 0: none; other types never pass the inflation
     }
 }
 
-// Unfilters every scanline in place and widens it into RGBA pixels. The
-// scanlines have one byte after them.
+// Undoes each scanline's filter and widens its pixels into the image's RGBA
+// rows, from the top. RGBA scanlines are unfiltered straight into their row,
+// the row above serving as the line above; others into one of two lines of
+// their own, then widened.
 template <std::size_t bpp>
-void to_rgba(std::uint8_t* scanlines, const Header& header, RgbaImage& image) {
-    const std::size_t length = header.stride - 1;
-    const std::vector<std::uint8_t> zeros(length + 1, 0);
-    const std::uint8_t* prior = zeros.data();
-    std::uint8_t* rgba = image.pixels.data();
-    for (std::uint32_t y = 0; y < header.size.height; ++y) {
-        std::uint8_t* line = scanlines + y * header.stride;
-        unfilter<bpp>(line[0], line + 1, prior, length);
-        prior = line + 1;
-        for (const std::uint8_t* p = prior; p != prior + length; p += bpp, rgba += 4) {
+class RgbaRows {
+public:
+    RgbaRows(const Header& header, RgbaImage& image)
+        : length_(static_cast<std::size_t>(header.stride) - 1),
+          lines_(bpp == 4 ? length_ : 3 * length_, 0),
+          prior_(lines_.data()),
+          rgba_(image.pixels.data()) {}
+
+    void operator()(const std::uint8_t* scanline) {
+        if constexpr (bpp == 4) {
+            unfilter<bpp>(scanline[0], scanline + 1, rgba_, prior_, length_);
+            prior_ = rgba_;
+            rgba_ += length_;
+            return;
+        }
+        // The line after the zeros of the first line above, then the other.
+        std::uint8_t* line = lines_.data() + (prior_ == lines_.data() + length_ ? 2 : 1) * length_;
+        unfilter<bpp>(scanline[0], scanline + 1, line, prior_, length_);
+        prior_ = line;
+        for (const std::uint8_t* p = line; p != line + length_; p += bpp, rgba_ += 4) {
             if constexpr (bpp == 1) {
-                rgba[0] = rgba[1] = rgba[2] = p[0];
-                rgba[3] = 255;
+                rgba_[0] = rgba_[1] = rgba_[2] = p[0];
+                rgba_[3] = 255;
             } else if constexpr (bpp == 2) {
-                rgba[0] = rgba[1] = rgba[2] = p[0];
-                rgba[3] = p[1];
-            } else if constexpr (bpp == 3) {
-                rgba[0] = p[0];
-                rgba[1] = p[1];
-                rgba[2] = p[2];
-                rgba[3] = 255;
+                rgba_[0] = rgba_[1] = rgba_[2] = p[0];
+                rgba_[3] = p[1];
             } else {
-                std::memcpy(rgba, p, 4);
+                rgba_[0] = p[0];
+                rgba_[1] = p[1];
+                rgba_[2] = p[2];
+                rgba_[3] = 255;
             }
         }
     }
-}
+
+private:
+    std::size_t length_;
+    std::vector<std::uint8_t> lines_;  // zeros for the line above the first, then two lines
+    const std::uint8_t* prior_;
+    std::uint8_t* rgba_;
+};
 
 // The header and IDAT data of a PNG made only of a valid IHDR, IDAT chunks
 // and a final IEND ending the bytes, every chunk checksum right.
@@ -269,7 +342,7 @@ std::optional<PlainParts> plain_parts(std::span<const std::uint8_t> bytes) {
 
 std::optional<PngSize> plainly_valid_png(std::span<const std::uint8_t> bytes) {
     const std::optional<PlainParts> parts = plain_parts(bytes);
-    if (!parts || !scanlines_inflate(parts->idat, parts->header)) return std::nullopt;
+    if (!parts || !scanlines_inflate(parts->idat, parts->header, NoLines{})) return std::nullopt;
     return parts->header.size;
 }
 
@@ -277,17 +350,16 @@ std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes) {
     const std::optional<PlainParts> parts = plain_parts(bytes);
     if (!parts || parts->header.depth != 8) return std::nullopt;
     const Header& head = parts->header;
-    const auto scanlines =
-        std::make_unique_for_overwrite<std::uint8_t[]>(head.stride * head.size.height + 1 + inflate_room);
-    if (!scanlines_inflate(parts->idat, head, scanlines.get())) return std::nullopt;
     RgbaImage image{head.size.width, head.size.height, {}};
     image.pixels.resize(std::size_t{head.size.width} * head.size.height * 4);
+    bool proven = false;
     switch (head.channels) {
-    case 1: to_rgba<1>(scanlines.get(), head, image); break;
-    case 2: to_rgba<2>(scanlines.get(), head, image); break;
-    case 3: to_rgba<3>(scanlines.get(), head, image); break;
-    default: to_rgba<4>(scanlines.get(), head, image); break;
+    case 1: proven = scanlines_inflate(parts->idat, head, RgbaRows<1>(head, image)); break;
+    case 2: proven = scanlines_inflate(parts->idat, head, RgbaRows<2>(head, image)); break;
+    case 3: proven = scanlines_inflate(parts->idat, head, RgbaRows<3>(head, image)); break;
+    default: proven = scanlines_inflate(parts->idat, head, RgbaRows<4>(head, image)); break;
     }
+    if (!proven) return std::nullopt;
     return image;
 }
 

@@ -153,17 +153,22 @@ TEST(PlainlyValidPng, ProvesTheEncodersPlainPicturesOfEveryDepth) {
 // Plain pictures with 8-bit samples are decoded without the codec, to the
 // codec's very pixels: every colour type, every filter type (each row's
 // prediction reading the row above and the pixel to the left), widths that
-// leave a partial vector, a stream over several IDATs. Filtered bytes are
-// noise, which any filter must undo.
+// leave a partial vector, a stream over several IDATs, and pictures larger
+// than the inflater's window, whose scanlines are split between its pieces.
+// Filtered bytes are noise, which any filter must undo.
 TEST(PlainPngImage, DecodesAsTheCodecDoes) {
     std::uint32_t seed = 99;
+    struct Size {
+        std::uint32_t width, height;
+    };
+    const Size sizes[] = {{1, 24}, {2, 24}, {3, 24}, {5, 24}, {17, 24}, {200, 24}, {1001, 120}};
     for (const std::uint8_t colour_type : {0, 2, 4, 6}) {
         const std::size_t bpp = colour_type == 0 ? 1 : colour_type == 2 ? 3 : colour_type == 4 ? 2 : 4;
-        for (const std::uint32_t width : {1u, 2u, 3u, 5u, 17u, 200u}) {
+        for (const auto [width, height] : sizes) {
             RawPng png;
             png.colour_type = colour_type;
             png.width = width;
-            png.height = 24;
+            png.height = height;
             png.idat_parts = 3;
             // Each filter after each, the first row included.
             const std::vector<std::uint8_t> filters = {4, 3, 2, 1, 0, 4, 4, 3, 3, 1, 2, 4};
