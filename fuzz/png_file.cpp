@@ -5,9 +5,13 @@
 // and decodes again to itself. Checking the file without keeping pixels
 // gives the same error text, or the decoded image's size; a picture proven
 // plain decodes from memory to the proven size, and one with 8-bit samples
-// to the codec's own pixels without the codec.
+// to the codec's own pixels without the codec. A picture decodes only when
+// zlib reads its image data's stream to its end with the checksum right,
+// wherever its rows end.
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +33,42 @@
 namespace {
 
 constexpr std::array<std::string_view, 6> names{"art.png", "ART.PNG", "art.PnG", "art.jpg", "art", "art.png.txt"};
+
+// The data of the IDAT chunks, joined: chunks are walked by their lengths
+// from the signature on, up to the first chunk after the IDATs or the end.
+synthetic::Bytes idat_data(std::span<const std::uint8_t> png) {
+    synthetic::Bytes data;
+    for (std::size_t at = 8; png.size() >= at + 8;) {
+        const std::uint32_t length = std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
+                                     std::uint32_t{png[at + 2]} << 8 | png[at + 3];
+        const bool idat = std::string_view(reinterpret_cast<const char*>(&png[at + 4]), 4) == "IDAT";
+        if (!idat && !data.empty()) break;
+        const std::size_t left = png.size() - at - 8;
+        const std::size_t taken = std::min<std::size_t>(length, left);
+        if (idat) data.insert(data.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                              png.begin() + static_cast<std::ptrdiff_t>(at + 8 + taken));
+        if (taken < length || left - taken < 4) break;
+        at += 12 + std::size_t{length};
+    }
+    return data;
+}
+
+// Whether zlib reads the stream to its end, its checksum right.
+bool zlib_reaches_end(const synthetic::Bytes& stream) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    std::array<std::uint8_t, 16384> out;
+    int code = Z_OK;
+    while (code == Z_OK) {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        code = inflate(&z, Z_NO_FLUSH);
+    }
+    inflateEnd(&z);
+    return code == Z_STREAM_END;
+}
 
 bool png_named(std::string_view name) {
     return name.ends_with(".png") || name.ends_with(".PNG") || name.ends_with(".PnG");
@@ -62,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const core::Error&) {
     }
     check(!plain || (from_memory && from_memory->width == plain->width && from_memory->height == plain->height));
+    check(!from_memory || zlib_reaches_end(idat_data(bytes)));
     const std::optional<assets::RgbaImage> without_codec = assets::plain_png_image(bytes);
     check(!without_codec || plain);
     assets::Sprite sprite;

@@ -1,15 +1,10 @@
 #include "assets/png.hpp"
 
 #include <spng.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <memory>
-#include <optional>
 
 #include "assets/png_check.hpp"
 #include "assets/sprite.hpp"
@@ -24,11 +19,6 @@ struct ContextFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 using Context = std::unique_ptr<spng_ctx, ContextFree>;
-
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileClose>;
 
 void check(int code) {
     if (code != 0) throw core::Error(spng_strerror(code));
@@ -45,41 +35,48 @@ void set_limits(spng_ctx* ctx) {
     check(spng_set_chunk_limits(ctx, png_max_alloc, png_max_alloc));
 }
 
-// Decodes whatever source `ctx` has been given, every row and every check to
-// the end of the stream. Pixels are kept in `pixels` when it is given and the
-// image is within the pixel limit; otherwise rows go one by one into a single
-// scratch row, so an oversized image, or one only checked, is never held.
-PngSize decode(spng_ctx* ctx, std::vector<std::uint8_t>* pixels) {
-    set_limits(ctx);
+// Decodes `bytes` with the codec, every row, then reads the image data's
+// zlib stream to its end: the codec stops once the rows are complete, so a
+// stream damaged after that point (its checksum, or bytes of output past
+// the rows) would pass it with whatever pixels it gave. Such a stream fails
+// with the codec's text for a damaged stream found before the rows end.
+// Pixels are kept in `pixels` when it is given and the image is within the
+// pixel limit; otherwise rows go one by one into a single scratch row, so an
+// oversized image, or one only checked, is never held.
+PngSize decode(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* pixels) {
+    const Context ctx = new_context(0);
+    check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()));
+    set_limits(ctx.get());
     spng_ihdr ihdr{};
-    check(spng_get_ihdr(ctx, &ihdr));
+    check(spng_get_ihdr(ctx.get(), &ihdr));
     std::size_t length = 0;
-    check(spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length));
+    check(spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &length));
     const bool within_limit = std::uint64_t{ihdr.width} * ihdr.height <= png_max_pixels;
     const bool keep = pixels && within_limit;
 
     std::vector<std::uint8_t> scratch;
     std::vector<std::uint8_t>& target = keep ? *pixels : scratch;
     const std::size_t row_length = std::size_t{ihdr.width} * 4;
-    check(spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+    check(spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
     target.resize(keep ? length : row_length);
     for (;;) {
         spng_row_info info{};
-        int code = spng_get_row_info(ctx, &info);
+        int code = spng_get_row_info(ctx.get(), &info);
         if (code == SPNG_EOI) break;
         check(code);
         std::uint8_t* row = keep ? target.data() + std::size_t{info.row_num} * row_length : target.data();
-        code = spng_decode_row(ctx, row, row_length);
+        code = spng_decode_row(ctx.get(), row, row_length);
         if (code == SPNG_EOI) break;
         check(code);
     }
     if (!within_limit) throw core::Error("PNG exceeds 4096px");
+    if (!idat_stream_intact(bytes)) check(SPNG_EIDAT_STREAM);
     return {ihdr.width, ihdr.height};
 }
 
-RgbaImage decode_image(spng_ctx* ctx) {
+RgbaImage decode_image(std::span<const std::uint8_t> bytes) {
     RgbaImage image;
-    const PngSize size = decode(ctx, &image.pixels);
+    const PngSize size = decode(bytes, &image.pixels);
     image.width = size.width;
     image.height = size.height;
     return image;
@@ -89,65 +86,41 @@ bool has_png_extension(const std::filesystem::path& path) {
     return core::ascii_upper(path.extension().native()) == ".PNG";
 }
 
-// A PNG file ready to decode: a regular file, opened, carrying the PNG
-// extension.
-File open_png(const std::filesystem::path& path) {
-    core::RegularFile regular = core::open_regular(path);
-    File file(::fdopen(regular.fd.get(), "rb"));
-    if (!file) throw core::Error(core::system_message(errno));
-    regular.fd.release();  // the stream closes it now
-    if (!has_png_extension(path)) throw core::Error("mod artwork must be PNG");
-    return file;
-}
-
-Context file_context(std::FILE* file) {
-    Context ctx = new_context(0);
-    check(spng_set_png_file(ctx.get(), file));
-    return ctx;
-}
-
-// The whole file when it holds at most png_max_alloc bytes, or nothing. Read
-// beside the stream, which stays at its start.
-std::optional<std::vector<std::uint8_t>> whole_file(std::FILE* file) {
-    const int fd = fileno(file);
-    struct stat info{};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > png_max_alloc) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return std::nullopt;
-        done += static_cast<std::size_t>(got);
-    }
+// A PNG file's bytes: a regular file, opened, carrying the PNG extension,
+// and no larger than the codec may allocate, with the codec's text for its
+// limits otherwise (the codec decodes from these bytes, and the image
+// data's stream is read again from them).
+std::vector<std::uint8_t> png_file(const std::filesystem::path& path) {
+    const auto too_large = [] { return core::Error(spng_strerror(SPNG_ECHUNK_LIMITS)); };
+    std::vector<std::uint8_t> bytes = core::read_file(
+        path,
+        [&](std::uint64_t size) {
+            if (!has_png_extension(path)) throw core::Error("mod artwork must be PNG");
+            if (size > png_max_alloc) throw too_large();
+        },
+        png_max_alloc + 1);
+    if (bytes.size() > png_max_alloc) throw too_large();
     return bytes;
 }
 
 }  // namespace
 
-RgbaImage checked_png(const std::filesystem::path& path) {
-    const File file = open_png(path);
-    return decode_image(file_context(file.get()).get());
-}
+RgbaImage checked_png(const std::filesystem::path& path) { return decode_image(png_file(path)); }
 
 PngSize checked_png_size(const std::filesystem::path& path) {
-    const File file = open_png(path);
+    const std::vector<std::uint8_t> bytes = png_file(path);
     // A plain, sound file is proven without the codec's pixel work; any
     // other goes to the codec from its first byte, which fails or succeeds
     // exactly as a full decoding does.
-    if (const auto bytes = whole_file(file.get())) {
-        if (const auto size = plainly_valid_png(*bytes)) return *size;
-    }
-    return decode(file_context(file.get()).get(), nullptr);
+    if (const auto size = plainly_valid_png(bytes)) return *size;
+    return decode(bytes, nullptr);
 }
 
 RgbaImage decode_png(std::span<const std::uint8_t> bytes) {
     // A plain picture is decoded without the codec's general row handling,
     // which took most of the time; the codec decodes any other.
     if (auto image = plain_png_image(bytes)) return std::move(*image);
-    const Context ctx = new_context(0);
-    check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()));
-    return decode_image(ctx.get());
+    return decode_image(bytes);
 }
 
 PngSize png_size(std::span<const std::uint8_t> bytes) {

@@ -26,8 +26,11 @@ struct PngSize {
 
 // Decodes a PNG file (already confined by the caller) to RGBA. The format is
 // chosen by the extension alone ("png" in any case, else "mod artwork must be
-// PNG"); codec failures keep the codec's text; an image of more pixels than
-// allowed fails with "PNG exceeds 4096px".
+// PNG"); a file larger than png_max_alloc fails with the codec's text for its
+// limits; codec failures keep the codec's text; an image of more pixels than
+// allowed fails with "PNG exceeds 4096px". The image data's zlib stream is
+// read to its end and its checksum checked, wherever the rows end: a damaged
+// one fails with the codec's "IDAT stream error".
 RgbaImage checked_png(const std::filesystem::path& path);
 
 // Exactly the decoding and the checks of checked_png, with the same errors,

@@ -338,7 +338,58 @@ std::optional<PlainParts> plain_parts(std::span<const std::uint8_t> bytes) {
     return parts;
 }
 
+// Whether zlib reads `stream` to its end (bytes after it aside) within
+// png_max_alloc bytes of output, which pass through a piece of this size.
+constexpr std::size_t zlib_piece = 65536;
+
+bool zlib_reads_to_end(std::span<const std::uint8_t> stream) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    const auto output = std::make_unique_for_overwrite<std::uint8_t[]>(zlib_piece);
+    int code = Z_OK;
+    while (code == Z_OK && z.total_out <= png_max_alloc) {
+        if (z.avail_in == 0) {
+            // zlib counts its input in 32 bits.
+            const std::size_t n = std::min<std::size_t>(stream.size(), 1u << 30);
+            z.next_in = const_cast<Bytef*>(stream.data());
+            z.avail_in = static_cast<uInt>(n);
+            stream = stream.subspan(n);
+        }
+        z.next_out = output.get();
+        z.avail_out = static_cast<uInt>(zlib_piece);
+        code = inflate(&z, Z_NO_FLUSH);
+    }
+    const bool ended = code == Z_STREAM_END && z.total_out <= png_max_alloc;
+    inflateEnd(&z);
+    return ended;
+}
+
 }  // namespace
+
+bool idat_stream_intact(std::span<const std::uint8_t> bytes) {
+    std::vector<std::span<const std::uint8_t>> idat;
+    for (std::size_t at = signature.size(); bytes.size() >= at + 8;) {
+        const std::uint32_t length = big_endian(&bytes[at]);
+        const bool is_idat = std::memcmp(&bytes[at + 4], "IDAT", 4) == 0;
+        if (!is_idat && !idat.empty()) break;
+        const std::size_t left = bytes.size() - at - 8;
+        if (is_idat) idat.push_back(bytes.subspan(at + 8, std::min<std::size_t>(length, left)));
+        if (left < std::size_t{length} + 4) break;
+        at += chunk_overhead + length;
+    }
+    if (idat.empty()) return false;
+    std::vector<std::uint8_t> joined;
+    const std::span<const std::uint8_t> stream = idat_stream(idat, joined);
+    std::uint64_t output = 0;
+    const auto count = [&](std::span<const std::uint8_t> piece) {
+        output += piece.size();
+        return output <= png_max_alloc;
+    };
+    // The own inflater is quick, and whatever it proves zlib reads the
+    // same; zlib decides what it leaves (codes zlib lets pass, bytes after
+    // the stream, a damaged stream).
+    return inflate_proven(stream, count) || zlib_reads_to_end(stream);
+}
 
 std::optional<PngSize> plainly_valid_png(std::span<const std::uint8_t> bytes) {
     const std::optional<PlainParts> parts = plain_parts(bytes);

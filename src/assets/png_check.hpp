@@ -24,4 +24,14 @@ std::optional<PngSize> plainly_valid_png(std::span<const std::uint8_t> bytes);
 // which the codec then decodes.
 std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes);
 
+// Whether the zlib stream of the IDAT chunks reads to its end with its
+// Adler-32 right, as zlib reads it, for bytes the codec has decoded. The
+// codec stops once the image's rows are complete, so a stream damaged past
+// that point passes it. The chunks are walked by their lengths alone, as far
+// as the first chunk after the IDATs or the end of the bytes, so a missing
+// IEND or bytes after it change nothing. A stream whose output passes
+// png_max_alloc fails: no image within the limits has that much, and the
+// rest of a stream is not read without end.
+bool idat_stream_intact(std::span<const std::uint8_t> bytes);
+
 }  // namespace assets

@@ -267,6 +267,12 @@ TEST(InflateProven, RefusesWhatZlibRefuses) {
     stored_short.field(1, 1).field(0, 2).field(0, 5).field(3, 16).field(0xFFFC, 16).field('a', 8).field('b', 8);
     BitWriter no_final;  // a fixed block that is not the last, then the data ends
     no_final.field(0, 1).field(1, 2).fixed('a').fixed('b').fixed(256);
+    // One bit flipped in the data: the output is as long as before and only
+    // the checksum tells ("incorrect data check").
+    BitWriter flipped_literal;  // 'a' (code 10010001) read as 'c' (10010011)
+    flipped_literal.field(1, 1).field(1, 2).fixed('c').fixed('b').fixed(256);
+    BitWriter flipped_stored;
+    flipped_stored.field(1, 1).field(0, 2).field(0, 5).field(2, 16).field(0xFFFD, 16).field('a' ^ 0x10, 8).field('b', 8);
 
     // Dynamic blocks: 257 literal/length and 1 distance length each.
     std::vector<std::uint32_t> lengths(258, 0);
@@ -301,6 +307,8 @@ TEST(InflateProven, RefusesWhatZlibRefuses) {
         {"a stored length and its complement that differ", stored_mismatch.zlib(good_output)},
         {"a stored block cut short", stored_short.zlib(good_output)},
         {"no final block", no_final.zlib(good_output)},
+        {"a flipped bit in a literal's code", flipped_literal.zlib(good_output)},
+        {"a flipped bit in a stored byte", flipped_stored.zlib(good_output)},
         {"no end of block code", dynamic_block(257, 1, no_end).code(0, 1).zlib({'a'})},
         {"an oversubscribed code", dynamic_block(257, 1, oversubscribed).zlib({})},
         {"a repeat with nothing before", dynamic_block(257, 1, repeat_first).zlib({})},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/png.hpp"
+#include "synthetic/game_data.hpp"
 #include "synthetic/writers.hpp"
 #include "test_util.hpp"
 
@@ -51,6 +52,7 @@ struct RawPng {
     std::vector<std::pair<const char*, Bytes>> before_idat;  // ancillary chunks
     Bytes stream;                                            // zlib stream of the scanlines
     std::size_t idat_parts = 1;
+    std::size_t last_idat = 0;  // bytes at the stream's end in an IDAT of their own
     bool iend = true;
 
     Bytes bytes() const {
@@ -61,9 +63,10 @@ struct RawPng {
         ihdr.insert(ihdr.end(), {depth, colour_type, 0, 0, interlace});
         put_chunk(out, "IHDR", ihdr);
         for (const auto& [type, data] : before_idat) put_chunk(out, type, data);
-        const std::size_t step = (stream.size() + idat_parts - 1) / idat_parts;
-        for (std::size_t at = 0; at < stream.size(); at += step) {
-            const std::size_t end = std::min(stream.size(), at + step);
+        const std::size_t split = stream.size() - last_idat;
+        const std::size_t step = (split + idat_parts - 1) / idat_parts;
+        for (std::size_t at = 0, end = 0; at < stream.size(); at = end) {
+            end = at < split ? std::min(split, at + step) : stream.size();
             put_chunk(out, "IDAT", Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
                                          stream.begin() + static_cast<std::ptrdiff_t>(end)));
         }
@@ -278,6 +281,116 @@ TEST(PlainlyValidPng, LeavesEverythingElseToTheCodec) {
         EXPECT_FALSE(assets::plainly_valid_png(damaged)) << "byte " << at;
         EXPECT_FALSE(assets::plainly_valid_png(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at))))
             << "cut at " << at;
+    }
+}
+
+// ---- The image data's stream read to its end ----
+
+// A zlib stream of stored blocks holding `blocks` in turn, the last final.
+Bytes stored_stream(const std::vector<Bytes>& blocks) {
+    Bytes out{0x78, 0x01};
+    uLong adler = adler32(0, nullptr, 0);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const Bytes& data = blocks[i];
+        const auto length = static_cast<std::uint16_t>(data.size());
+        out.push_back(i + 1 == blocks.size() ? 1 : 0);
+        out.insert(out.end(), {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                               static_cast<std::uint8_t>(~length), static_cast<std::uint8_t>(~length >> 8)});
+        out.insert(out.end(), data.begin(), data.end());
+        adler = adler32(adler, data.data(), static_cast<uInt>(data.size()));
+    }
+    put_u32(out, static_cast<std::uint32_t>(adler));
+    return out;
+}
+
+// zlib's verdict on a whole stream: "ok" or its message.
+std::string zlib_says(const Bytes& stream) {
+    z_stream z{};
+    EXPECT_EQ(inflateInit(&z), Z_OK);
+    Bytes out(1 << 16);
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int code = inflate(&z, Z_FINISH);
+    const std::string said = code == Z_STREAM_END ? "ok" : z.msg != nullptr ? z.msg : "no end";
+    inflateEnd(&z);
+    return said;
+}
+
+// A grey 40 x 19 picture whose stream has one bit flipped in its pixel data,
+// where the rows are complete before the stream ends: its checksum in an
+// IDAT of its own, which the codec never reads once it has the rows, or
+// output past the rows, which the codec never asks for. The codec alone
+// decodes such a file to wrong pixels. Every decoder reads the stream to
+// its end and refuses it, with the codec's text for a damaged stream; the
+// same files undamaged decode, with or without IEND and with bytes after
+// it.
+TEST(IdatStream, ADamagedStreamIsRefusedWhereverTheRowsEnd) {
+    constexpr std::uint32_t width = 40;
+    constexpr std::uint32_t height = 19;
+    Bytes rows;
+    assets::RgbaImage expected{width, height, {}};
+    for (std::uint32_t y = 0; y < height; ++y) {
+        rows.push_back(0);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const auto grey = static_cast<std::uint8_t>(x * 6 + y);
+            rows.push_back(grey);
+            expected.pixels.insert(expected.pixels.end(), {grey, grey, grey, 255});
+        }
+    }
+    constexpr std::size_t flipped_at = 2 + 5 + 5 * (width + 1) + 8;  // row 5, pixel 7 of the first block
+    RawPng base;
+    base.width = width;
+    base.height = height;
+    base.colour_type = 0;
+    struct Case {
+        const char* name;
+        RawPng png;
+        std::size_t flip;  // the stream's byte whose bit 4 is flipped
+    };
+    std::vector<Case> cases;
+    const auto add = [&](const char* name, Bytes stream, std::size_t last_idat, std::size_t flip) {
+        RawPng png = base;
+        png.stream = std::move(stream);
+        png.last_idat = last_idat;
+        cases.push_back({name, png, flip});
+    };
+    const Bytes one_block = stored_stream({rows});
+    const Bytes with_more = stored_stream({rows, Bytes(width + 1, 0)});
+    add("checksum in an IDAT of its own, a pixel flipped", one_block, 4, flipped_at);
+    add("checksum in an IDAT of its own, the checksum flipped", one_block, 4, one_block.size() - 3);
+    add("output past the rows, a pixel flipped", with_more, 0, flipped_at);
+    cases.push_back(cases.front());
+    cases.back().name = "checksum in an IDAT of its own, a pixel flipped, no IEND";
+    cases.back().png.iend = false;
+
+    const synthetic::TempDir dir;
+    const auto path = dir.path() / "damaged.png";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Bytes& after_iend : {Bytes{}, Bytes{'x', 'y', 'z'}}) {
+            Bytes sound = c.png.bytes();
+            sound.insert(sound.end(), after_iend.begin(), after_iend.end());
+            EXPECT_EQ(assets::decode_png(sound), expected);
+            synthetic::write_file(path, sound);
+            EXPECT_EQ(assets::checked_png(path), expected);
+            EXPECT_EQ(failure_of([&] { assets::checked_png_size(path); }), "ok");
+            EXPECT_TRUE(assets::idat_stream_intact(sound));
+
+            RawPng damaged_png = c.png;
+            damaged_png.stream[c.flip] ^= 0x10;
+            Bytes damaged = damaged_png.bytes();
+            damaged.insert(damaged.end(), after_iend.begin(), after_iend.end());
+            ASSERT_EQ(zlib_says(damaged_png.stream), "incorrect data check");
+            EXPECT_EQ(codec_says(damaged), "ok");  // the fault: the codec alone lets it pass
+            EXPECT_FALSE(assets::idat_stream_intact(damaged));
+            const std::string refused = spng_strerror(SPNG_EIDAT_STREAM);
+            EXPECT_EQ(failure_of([&] { assets::decode_png(damaged); }), refused);
+            synthetic::write_file(path, damaged);
+            EXPECT_EQ(failure_of([&] { assets::checked_png(path); }), refused);
+            EXPECT_EQ(failure_of([&] { assets::checked_png_size(path); }), refused);
+        }
     }
 }
 

@@ -65,6 +65,12 @@ TEST_F(PngFiles, SizeLimits) {
         {4097, 1, spng_strerror(SPNG_EUSER_WIDTH)},
         {1, 4097, spng_strerror(SPNG_EUSER_HEIGHT)},
     };
+    // A file larger than the codec may allocate is refused before a byte is
+    // read (it would be held whole), with the codec's text for its limits.
+    const fs::path huge = put("huge.png", {});
+    fs::resize_file(huge, assets::png_max_alloc + 1);
+    EXPECT_EQ(failure_of([&] { assets::checked_png(huge); }), spng_strerror(SPNG_ECHUNK_LIMITS));
+    EXPECT_EQ(failure_of([&] { assets::checked_png_size(huge); }), spng_strerror(SPNG_ECHUNK_LIMITS));
     for (const auto& c : cases) {
         const auto path = put("big.png", synthetic::bilevel_png(c.width, c.height).bytes());
         RgbaImage image;
