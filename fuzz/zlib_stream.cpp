@@ -1,8 +1,6 @@
 // Any bytes as a zlib stream for the proving inflater. Whatever it proves,
-// zlib inflates to the same bytes with its checksum checked; written whole
-// into a buffer, the output is the same as through the window, and a buffer
-// a byte too small for a proven output never proves more.
-#include <algorithm>
+// zlib inflates to the same bytes with its checksum checked, and a taker
+// that stops before the last piece never proves it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,26 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         windowed.insert(windowed.end(), piece.begin(), piece.end());
         return windowed.size() <= max_output;
     });
-    static Bytes buffer(max_output + 1 + assets::inflate_room);
-    std::size_t whole = 0;
-    const bool proven_whole = assets::inflate_proven(
-        stream,
-        [&](std::span<const std::uint8_t> piece) {
-            whole += piece.size();
-            return true;
-        },
-        buffer);
     if (proven) {
-        check(proven_whole && whole == windowed.size() &&
-              std::equal(windowed.begin(), windowed.end(), buffer.begin()));
         const std::optional<Bytes> reference = synthetic::zlib_inflate(stream, max_output);
         check(reference && *reference == windowed);
         if (!windowed.empty()) {
-            Bytes small(windowed.size() - 1 + assets::inflate_room);
-            check(!assets::inflate_proven(stream, [](std::span<const std::uint8_t>) { return true; }, small));
+            std::size_t taken = 0;
+            check(!assets::inflate_proven(stream, [&](std::span<const std::uint8_t> piece) {
+                taken += piece.size();
+                return taken < windowed.size();
+            }));
         }
-    } else {
-        check(!proven_whole || whole > max_output);
     }
     return 0;
 }

@@ -225,31 +225,30 @@ std::uint32_t adler_of_run(std::uint32_t adler, std::uint8_t byte, std::uint64_t
 constexpr std::size_t window_size = 32768;
 constexpr std::size_t piece_size = 229376;  // 224 KiB: the window moves less often
 
-// The output: in a window of its own, the last 32 KiB for matches and then
-// the piece being written, a full piece handed on and its last 32 KiB kept;
-// or the caller's buffer, handed on whole at the end.
+// Bytes past the output that the window has room for: copies write sixteen
+// bytes at a time and may pass the end of a match.
+constexpr std::size_t inflate_room = 258 + 32;
+
+// The output, in a window of its own: the last 32 KiB for matches and then
+// the piece being written, a full piece handed on and its last 32 KiB kept.
 class Output {
 public:
     using Take = std::function<bool(std::span<const std::uint8_t>)>;
 
-    Output(const Take& take, std::span<std::uint8_t> into) : take_(take) {
-        if (into.empty()) {
-            // Left uninitialised: every byte is written before it is read.
-            window_ = std::make_unique_for_overwrite<std::uint8_t[]>(window_size + piece_size + inflate_room);
-            into = std::span(window_.get(), window_size + piece_size + inflate_room);
-        }
-        buffer_ = into.data();
-        end_ = into.size() < inflate_room ? 0 : into.size() - inflate_room;
-    }
+    // The window is left uninitialised: every byte is written before it is
+    // read.
+    explicit Output(const Take& take)
+        : take_(take),
+          window_(std::make_unique_for_overwrite<std::uint8_t[]>(window_size + piece_size + inflate_room)) {}
 
     // Room for the next symbol: a full window's piece is handed on; false
-    // when `take` stops or the caller's buffer is full. A stream that has run
-    // past its end (and so is refused at its end anyway) is refused here:
-    // the zero bits read there may decode to output without end, which would
-    // otherwise be handed on for as long as `take` accepts it.
+    // when `take` stops. A stream that has run past its end (and so is
+    // refused at its end anyway) is refused here: the zero bits read there
+    // may decode to output without end, which would otherwise be handed on
+    // for as long as `take` accepts it.
     bool make_room(const Bits& bits) {
         if (at_ < end_) return true;
-        return window_ && bits.bytes_left() >= 0 && flush();
+        return bits.bytes_left() >= 0 && flush();
     }
 
     // Hands on what was written since the last flush.
@@ -257,7 +256,7 @@ public:
         sum_written();
         const std::span<const std::uint8_t> piece(buffer_ + flushed_, at_ - flushed_);
         if (!piece.empty() && !take_(piece)) return false;
-        if (window_ && at_ > window_size) {
+        if (at_ > window_size) {
             std::memmove(buffer_, buffer_ + at_ - window_size, window_size);
             at_ = window_size;
         }
@@ -342,9 +341,9 @@ private:
     }
 
     const Take& take_;
-    std::unique_ptr<std::uint8_t[]> window_;  // none when writing into the caller's buffer
-    std::uint8_t* buffer_ = nullptr;
-    std::size_t end_ = 0;      // where a window is handed on, or the caller's buffer is full
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::uint8_t* buffer_ = window_.get();
+    std::size_t end_ = window_size + piece_size;  // where a full piece is handed on
     std::size_t at_ = 0;       // where the next byte goes
     std::size_t flushed_ = 0;  // where the bytes not yet handed on begin
     std::size_t summed_ = 0;   // where the bytes not yet in the checksum begin
@@ -534,7 +533,7 @@ std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes) 
 }
 
 bool inflate_proven(std::span<const std::uint8_t> stream,
-                    const std::function<bool(std::span<const std::uint8_t>)>& take, std::span<std::uint8_t> into) {
+                    const std::function<bool(std::span<const std::uint8_t>)>& take) {
     // The zlib header: deflate with a window of at most 32 KiB, a check
     // that holds, no preset dictionary.
     if (stream.size() < 2) return false;
@@ -544,7 +543,7 @@ bool inflate_proven(std::span<const std::uint8_t> stream,
         return false;
     }
     Bits bits(stream.subspan(2));
-    Output out(take, into);
+    Output out(take);
     Code literals;
     Code distances;
     bool last = false;

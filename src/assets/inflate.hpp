@@ -11,20 +11,12 @@
 // copies them sixteen bytes at a time.
 namespace assets {
 
-// Bytes past the output that a caller's buffer must have room for: copies
-// write sixteen bytes at a time and may pass the end of a match.
-inline constexpr std::size_t inflate_room = 258 + 32;
-
 // Inflates the zlib stream in `stream`, handing the output to `take` in
-// consecutive pieces; `take` returns false to stop. Without `into`, the
-// pieces (of at most 256 KiB and a match) pass through a window of its own;
-// with it, the output is written to `into` and handed on at the end in one
-// piece, and a stream whose output reaches its size less inflate_room fails
-// (so a caller expecting n bytes gives n + 1 + inflate_room, and a stream
-// that runs on is caught). True only when `take` took every piece and the stream is one that
-// zlib inflates to the same bytes: its header (no preset dictionary), every
-// block, and an Adler-32 that matches, ending with the last byte of
-// `stream`.
+// consecutive pieces (of at most 256 KiB and a match, through a window of
+// its own); `take` returns false to stop. True only when `take` took every
+// piece and the stream is one that zlib inflates to the same bytes: its
+// header (no preset dictionary), every block, and an Adler-32 that matches,
+// ending with the last byte of `stream`.
 //
 // It refuses more than zlib: code length sets that do not fill their code
 // space (zlib lets a single one-bit code pass, and a distance code with no
@@ -32,8 +24,7 @@ inline constexpr std::size_t inflate_room = 258 + 32;
 // False says only that this decoder did not prove the stream; whoever needs
 // the reason asks zlib.
 bool inflate_proven(std::span<const std::uint8_t> stream,
-                    const std::function<bool(std::span<const std::uint8_t>)>& take,
-                    std::span<std::uint8_t> into = {});
+                    const std::function<bool(std::span<const std::uint8_t>)>& take);
 
 // Adler-32 of `bytes` continued from `adler` (1 for a fresh sum).
 std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes);

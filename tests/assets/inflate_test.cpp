@@ -69,22 +69,6 @@ std::optional<Bytes> ours(const Bytes& stream, std::size_t* largest_piece = null
     return out;
 }
 
-// Our output written whole into a buffer with room for `capacity` bytes.
-std::optional<Bytes> ours_into(const Bytes& stream, std::size_t capacity) {
-    Bytes buffer(capacity + assets::inflate_room, 0xA5);
-    Bytes out;
-    const bool proven = assets::inflate_proven(
-        stream,
-        [&](std::span<const std::uint8_t> piece) {
-            EXPECT_EQ(piece.data(), buffer.data() + out.size());
-            out.insert(out.end(), piece.begin(), piece.end());
-            return true;
-        },
-        buffer);
-    if (!proven) return std::nullopt;
-    return out;
-}
-
 Bytes deflated(const Bytes& raw, int level, int strategy, int window_bits) {
     z_stream z{};
     EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, window_bits, 8, strategy), Z_OK);
@@ -149,19 +133,15 @@ TEST(InflateProven, GivesZlibsBytesForWhatZlibWrites) {
             std::size_t largest = 0;
             EXPECT_EQ(ours(stream, &largest), raw);
             EXPECT_LE(largest, 262144u + 258u);
-            EXPECT_EQ(ours_into(stream, raw.size() + 1), raw);
         }
     }
 }
 
-TEST(InflateProven, StopsWhenTheTakerStopsOrTheBufferIsFull) {
+TEST(InflateProven, StopsWhenTheTakerStops) {
     const Bytes stream = deflated(Bytes(600000, 1), 6, Z_DEFAULT_STRATEGY, 15);
     int pieces = 0;
     EXPECT_FALSE(assets::inflate_proven(stream, [&](std::span<const std::uint8_t>) { return ++pieces < 2; }));
     EXPECT_EQ(pieces, 2);
-    EXPECT_EQ(ours_into(stream, 599999), std::nullopt);
-    EXPECT_EQ(ours_into(stream, 1000), std::nullopt);
-    EXPECT_EQ(ours_into(stream, 0), std::nullopt);
 }
 
 // ---- Streams written bit by bit, for faults an encoder never makes ----
@@ -319,7 +299,6 @@ TEST(InflateProven, RefusesWhatZlibRefuses) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(zlib_inflate(c.stream), std::nullopt);
         EXPECT_EQ(ours(c.stream), std::nullopt);
-        EXPECT_EQ(ours_into(c.stream, 100), std::nullopt);
     }
 
     // A lone distance code zlib lets pass; this decoder leaves it undecided.
@@ -386,7 +365,6 @@ TEST(InflateProven, FollowsAStreamWhoseBlocksChangeType) {
 
     ASSERT_EQ(zlib_inflate(stream), raw);
     EXPECT_EQ(ours(stream), raw);
-    EXPECT_EQ(ours_into(stream, raw.size() + 1), raw);
 }
 
 // The fixed code's length and distance symbols with their extra bits.
@@ -443,9 +421,6 @@ TEST(InflateProven, CopiesMatchesOfEveryLengthAndDistance) {
     const Bytes stream = w.zlib(raw);
     ASSERT_EQ(zlib_inflate(stream), raw);
     EXPECT_EQ(ours(stream), raw);
-    EXPECT_EQ(ours_into(stream, raw.size() + 1), raw);
-    // Exactly as much room as the output leaves no byte to see it end.
-    EXPECT_EQ(ours_into(stream, raw.size()), std::nullopt);
 }
 
 // Streams of many settings and contents, each damaged in a few random ways:
@@ -487,7 +462,6 @@ TEST(InflateProven, AgreesWithZlibOnRandomlyDamagedStreams) {
             default: variant.insert(variant.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(next(256)));
             }
             const std::optional<Bytes> got = ours(variant);
-            EXPECT_EQ(ours_into(variant, raw.size() + 1000), got);
             if (got) {
                 EXPECT_EQ(zlib_inflate(variant), got);
             }
@@ -513,7 +487,6 @@ TEST(InflateProven, ProvesNothingZlibRefusesOrReadsOtherwise) {
             }
             for (const Bytes& variant : variants) {
                 const std::optional<Bytes> got = ours(variant);
-                EXPECT_EQ(ours_into(variant, 1000), got) << "byte " << at;
                 if (got) {
                     EXPECT_EQ(zlib_inflate(variant), got) << "byte " << at;
                 }
