@@ -11,6 +11,7 @@
 #include "synthetic/audio_writers.hpp"
 #include "synthetic/demo_art.hpp"
 #include "synthetic/demo_campaign.hpp"
+#include "synthetic/demo_palette.hpp"
 #include "synthetic/demo_sound.hpp"
 #include "synthetic/demo_terrain.hpp"
 #include "synthetic/flight_pictures.hpp"
@@ -92,6 +93,7 @@ GameDataSet GameDataSet::minimal() { return GameDataSet{}; }
 
 GameDataSet GameDataSet::complete() {
     GameDataSet set;
+    set.palette = demo_palette();
     set.libraries = demo_libraries();
     for (std::size_t t = 1; t <= set.tilesets.size(); ++t) set.tilesets[t - 1] = demo_tile_records(t);
     for (std::size_t s = 1; s <= names::sector_count; ++s) {
