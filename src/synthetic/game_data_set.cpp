@@ -15,7 +15,7 @@
 #include "synthetic/demo_sound.hpp"
 #include "synthetic/demo_terrain.hpp"
 #include "synthetic/flight_pictures.hpp"
-#include "synthetic/font_file.hpp"
+#include "synthetic/demo_fonts.hpp"
 #include "synthetic/movie_data.hpp"
 
 namespace synthetic {
@@ -201,8 +201,8 @@ void GameDataSet::write_into(GameData& data) const {
 
     if (desktop) {
         std::uint32_t id = desktop_id;
-        add(id++, fmt::format("fonts/{}", names::system_font), small_font().bytes());
-        add(id++, fmt::format("fonts/{}", names::second_font), small_font().bytes());
+        add(id++, fmt::format("fonts/{}", names::system_font), body_font().bytes());
+        add(id++, fmt::format("fonts/{}", names::second_font), title_font().bytes());
         add(id++, std::string(names::instrument_bank), GenmidiBank().bytes());
         for (const std::string_view score : {names::main_menu_score, names::hangar_score, names::intro_score,
                                              names::death_score}) {
