@@ -1,5 +1,5 @@
 // Draws the built-in menu background (an air base at dusk under a ringed
-// planet, 1586 x 992, 8-bit RGB) and writes it as a PNG:
+// planet, 1586 x 992, 8-bit RGB, kept dark where the main menu writes on it) and writes it as a PNG:
 // menu_background OUTPUT.png. Its output is kept in the repository as
 // src/menu_art/menu_background.png and compiled into the program.
 #include <spng.h>
@@ -84,6 +84,9 @@ struct Sequence {
 };
 
 constexpr int horizon = 700;
+// The sun sets behind the gap between the main menu's pilot card and its
+// column of rows, so neither lies over the brightest sky.
+constexpr double glow_x = 820;
 
 void sky(Picture& p) {
     const Colour top{6, 9, 24};
@@ -95,7 +98,7 @@ void sky(Picture& p) {
         Colour c = t < 0.6 ? mix(top, middle, t / 0.6) : mix(middle, low, (t - 0.6) / 0.4);
         for (int x = 0; x < width; ++x) {
             // Dusk glow low on the right, fading upwards and leftwards.
-            const double dx = (x - 1150.0) / 900.0;
+            const double dx = (x - glow_x) / 900.0;
             const double dy = (y - horizon) / 260.0;
             const double g = std::exp(-(dx * dx + dy * dy) * 1.6) * smooth(250, horizon, y);
             p.at(x, y) = mix(c, glow, g * 0.75);
@@ -167,9 +170,9 @@ void planet(Picture& p) {
         }
     }
     // A small moon to the right.
-    const double mx = 1260, my = 150, mr = 34;
-    for (int y = 100; y < 200; ++y) {
-        for (int x = 1210; x < 1310; ++x) {
+    const double mx = 800, my = 110, mr = 34;
+    for (int y = 60; y < 160; ++y) {
+        for (int x = 750; x < 850; ++x) {
             const double nx = (x + 0.5 - mx) / mr, ny = (y + 0.5 - my) / mr;
             const double r2 = nx * nx + ny * ny;
             if (r2 > 1) continue;
@@ -206,7 +209,7 @@ void mountains(Picture& p) {
                 const double t = (y - top) / 220.0;
                 Colour c = mix(layer.top, layer.bottom, t);
                 // The glow side of each range is lit a little warmer.
-                const double warm = std::exp(-std::pow((x - 1150.0) / 700.0, 2)) * layer.haze;
+                const double warm = std::exp(-std::pow((x - glow_x) / 700.0, 2)) * layer.haze;
                 c = mix(c, Colour{150, 96, 70}, warm * 0.35 * (1 - std::clamp(t, 0.0, 1.0)));
                 p.blend(x, y, c, cover);
             }
@@ -229,6 +232,9 @@ void glow(Picture& p, double cx, double cy, double radius, Colour c, double stre
         }
     }
 }
+
+// The control tower stands in the gap between the main menu's card and rows.
+constexpr int tower_x = 905;
 
 // The air base on the plain: hangars, a control tower and a lit runway.
 void base(Picture& p) {
@@ -297,18 +303,19 @@ void base(Picture& p) {
         }
     }
     // Control tower with its beacon.
-    rect(p, 1010, 640, 1030, 808, Colour{22, 26, 36});
-    rect(p, 992, 610, 1048, 640, Colour{30, 36, 48});
-    rect(p, 996, 616, 1044, 630, Colour{120, 190, 200});
-    for (int x = 1004; x < 1044; x += 10) rect(p, x, 616, x + 2, 630, Colour{30, 36, 48});
-    rect(p, 1019, 590, 1021, 610, Colour{40, 44, 56});
-    glow(p, 1020, 588, 1.6, Colour{255, 60, 40}, 200);
-    glow(p, 1020, 588, 8, Colour{255, 60, 40}, 18);
+    constexpr int tx = tower_x;
+    rect(p, tx - 10, 640, tx + 10, 808, Colour{22, 26, 36});
+    rect(p, tx - 28, 610, tx + 28, 640, Colour{30, 36, 48});
+    rect(p, tx - 24, 616, tx + 24, 630, Colour{120, 190, 200});
+    for (int x = tx - 16; x < tx + 24; x += 10) rect(p, x, 616, x + 2, 630, Colour{30, 36, 48});
+    rect(p, tx - 1, 590, tx + 1, 610, Colour{40, 44, 56});
+    glow(p, tx, 588, 1.6, Colour{255, 60, 40}, 200);
+    glow(p, tx, 588, 8, Colour{255, 60, 40}, 18);
 }
 
 // A fighter crossing the sky with its engine trail.
 void fighter(Picture& p) {
-    const double cx = 1180, cy = 390;
+    const double cx = 880, cy = 450;
     const double angle = -0.42;  // climbing to the upper right
     const double ca = std::cos(angle), sa = std::sin(angle);
     auto local = [&](double x, double y) {
@@ -316,8 +323,8 @@ void fighter(Picture& p) {
         return std::pair{dx * ca + dy * sa, -dx * sa + dy * ca};
     };
     // Trail behind it: a long fading streak.
-    for (int y = 330; y < 560; ++y) {
-        for (int x = 820; x < 1180; ++x) {
+    for (int y = static_cast<int>(cy) - 60; y < static_cast<int>(cy) + 200; ++y) {
+        for (int x = static_cast<int>(cx) - 400; x < static_cast<int>(cx); ++x) {
             const auto [u, v] = local(x + 0.5, y + 0.5);
             if (u > -28 || u < -420) continue;
             const double along = (u + 420) / 390.0;
@@ -372,6 +379,49 @@ void vignette(Picture& p) {
     }
 }
 
+// The main menu writes its text straight onto the picture, or onto panels
+// that let a share of it through; there the picture is kept dark enough for
+// the text to read. Places are in the 400 x 225 menu canvas, which shows the
+// picture's whole width and its middle rows. Each place caps the brightest
+// channel softly, so gradients stay and only the light parts give way.
+struct Quiet {
+    double x0, y0, x1, y1;  // menu canvas pixels
+    double cap;             // brightest channel kept, 0 to 255
+};
+// Places reaching past the picture's edges fade out only inwards.
+constexpr Quiet quiet_places[] = {
+    {-20, 20, 168, 119, 140},   // the pilot card, a panel
+    {246, 16, 420, 190, 90},    // the title word and the rows, straight on the picture
+    {252, 39, 316, 54, 50},     // the muted subtitle, straight on the picture
+    {-20, 200, 420, 245, 70},   // the bottom strip, a panel, and the line's descenders below it
+};
+
+void quiet(Picture& p) {
+    const double k = static_cast<double>(width) / 400;
+    const double top = (height - 225 * k) / 2;
+    constexpr double feather = 14;  // menu canvas pixels
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double mx = (x + 0.5) / k, my = (y + 0.5 - top) / k;
+            Colour& c = p.at(x, y);
+            for (const Quiet& q : quiet_places) {
+                const double inside = std::min({mx - q.x0, q.x1 - mx, my - q.y0, q.y1 - my});
+                if (inside <= -feather) continue;
+                const double weight = smooth(-feather, 0, inside);
+                const double brightest = std::max({c.r, c.g, c.b});
+                if (brightest <= 0) continue;
+                // A soft knee: below 60 % of the cap nothing changes, above it
+                // the brightness approaches the cap without reaching it.
+                const double knee = 0.6 * q.cap;
+                const double kept = brightest <= knee
+                                        ? brightest
+                                        : knee + (q.cap - knee) * (1 - std::exp(-(brightest - knee) / (q.cap - knee)));
+                c = scaled(c, 1 - weight + weight * kept / brightest);
+            }
+        }
+    }
+}
+
 void write_png(const std::string& path, const std::vector<std::uint8_t>& rgb) {
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
     if (!ctx) throw std::runtime_error("cannot create PNG encoder");
@@ -409,6 +459,7 @@ int main(int argc, char** argv) {
         base(p);
         fighter(p);
         vignette(p);
+        quiet(p);
         write_png(file, p.rgb());
     });
 }

@@ -11,10 +11,11 @@
 #include "synthetic/audio_writers.hpp"
 #include "synthetic/demo_art.hpp"
 #include "synthetic/demo_campaign.hpp"
+#include "synthetic/demo_palette.hpp"
 #include "synthetic/demo_sound.hpp"
 #include "synthetic/demo_terrain.hpp"
 #include "synthetic/flight_pictures.hpp"
-#include "synthetic/font_file.hpp"
+#include "synthetic/demo_fonts.hpp"
 #include "synthetic/movie_data.hpp"
 
 namespace synthetic {
@@ -92,6 +93,7 @@ GameDataSet GameDataSet::minimal() { return GameDataSet{}; }
 
 GameDataSet GameDataSet::complete() {
     GameDataSet set;
+    set.palette = demo_palette();
     set.libraries = demo_libraries();
     for (std::size_t t = 1; t <= set.tilesets.size(); ++t) set.tilesets[t - 1] = demo_tile_records(t);
     for (std::size_t s = 1; s <= names::sector_count; ++s) {
@@ -199,8 +201,8 @@ void GameDataSet::write_into(GameData& data) const {
 
     if (desktop) {
         std::uint32_t id = desktop_id;
-        add(id++, fmt::format("fonts/{}", names::system_font), small_font().bytes());
-        add(id++, fmt::format("fonts/{}", names::second_font), small_font().bytes());
+        add(id++, fmt::format("fonts/{}", names::system_font), body_font().bytes());
+        add(id++, fmt::format("fonts/{}", names::second_font), title_font().bytes());
         add(id++, std::string(names::instrument_bank), GenmidiBank().bytes());
         for (const std::string_view score : {names::main_menu_score, names::hangar_score, names::intro_score,
                                              names::death_score}) {

@@ -2,7 +2,8 @@
 //   desktop_menu_shots DIR SCALE
 // Each of the 22 screens over the menu artwork and again over a paused
 // flight, on the walk's synthetic data, for a pilot whose long name wraps and
-// whose callsign "straße" shows as "STRASSE" on the cards. Files are named
+// whose callsign "straße" shows as "STRASSE" on the cards and who has flown
+// the first mission. Files are named
 // NN-SCREEN.png and NN-SCREEN-flight.png.
 #include <cstdio>
 #include <exception>
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
         desktop::Host host = menus_rows_test::host(profile, true);
         host.config.scale = core::parse_int<std::uint32_t>(argv[2], 10);
         host.create_pilot("Anna Straße-Example of the Northern Wing", "straße", 1);
+        // One mission flown, so the mission list shows its mark.
+        host.pilot.completed.push_back(host.missions().front());
         for (const bool flying : {false, true}) {
             if (flying) host.start(host.pilot.mission);
             for (std::size_t n = 0; n < desktop::screen_count; ++n) {

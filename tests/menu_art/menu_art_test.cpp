@@ -290,11 +290,11 @@ TEST(MenuArtBundled, IsAnOpaquePictureOfTheBuiltInSize) {
 // scale 4 (a 1600 x 900 canvas), made opaque.
 TEST(MenuArtBundled, PicturesKeepTheirDigests) {
     MenuArt menu = MenuArt::bundled();
-    EXPECT_EQ(core::sha256_hex(menu.art().pixels), "ae032c4431b7d54c30266f3166f1b5f3a5697790990c1d3f3ad87dffdb65ac81");
-    EXPECT_EQ(core::sha256_hex(menu.sidebars().pixels), "14342dd615ead6cc6850414e40eff8a2769bbc0cca586c07f067ff969e2967f5");
+    EXPECT_EQ(core::sha256_hex(menu.art().pixels), "0d918d4ec5869199e5ace5998b4cedb6d8759575d2f42594ffee9cc7a04affd3");
+    EXPECT_EQ(core::sha256_hex(menu.sidebars().pixels), "e3c6141d32f9cd1a63f4cff12c6354d668234210822e0ff847f95e773c87b47c");
     render::Canvas title(400, 225, 4);
     title.clear(menu_art::code_artwork);
-    EXPECT_EQ(core::sha256_hex(menu.compose(title, test_palette(), false)), "408c530bb41807aa96837a3c0fe5ca57ce1d66cd9205e0c42d13a5b0b9a995cb");
+    EXPECT_EQ(core::sha256_hex(menu.compose(title, test_palette(), false)), "e5fc7a9928ee22f3b652e9f915e1aca5b8985410f0a7a4e50a76a19e2bba7e9d");
 }
 
 TEST(MenuArtBundled, RefusesEmptyArtwork) {
