@@ -94,6 +94,13 @@ capture)
   frames=$(sed -E 's/.* frames=([0-9]+) .*/\1/' <<<"$out")
   data_bytes=$(od -An -tu4 -j40 -N4 "$shots/capture.wav" | tr -d ' ')
   [ "$data_bytes" = $((frames * 4)) ] || fail "data chunk of $data_bytes bytes for $frames frames"
+  # A length that is not UTF-8 counts as absent: the default, and the run succeeds.
+  out=$(MORVAY_AUDIO_CAPTURE="$work/latin.wav" MORVAY_AUDIO_CAPTURE_SECONDS=$'1\xe9' \
+          "$program" --data "$work/data" --profile-root "$work/p" --smoke-frames 3) \
+    || fail "a capture length that is not UTF-8 ended the run"
+  grep -qE "^Audio capture: rate=44100 frames=[0-9]+ nonzero_samples=[0-9]+ file=$work/latin.wav$" <<<"$out" \
+    || fail "capture line with a length that is not UTF-8: $out"
+  [ -f "$work/latin.wav" ] || fail "no capture written with a length that is not UTF-8"
   ;;
 errors)
   expect_error() {  # TEXT COMMAND...

@@ -28,7 +28,8 @@ render::ShadeTable shade_map(const assets::Palette& palette, std::int32_t step);
 void begin_first_screen(Host& host, const std::optional<content::ContentId>& preview_mission,
                         const std::optional<PreviewCinematic>& preview_cinematic, bool smoke);
 
-// The capture length from "MORVAY_AUDIO_CAPTURE_SECONDS" (absent: 15).
+// The capture length from "MORVAY_AUDIO_CAPTURE_SECONDS" (absent or not
+// UTF-8: 15).
 std::uint32_t capture_seconds(const std::optional<std::string>& value);
 
 // Hands the host its audio device: preloads the game sounds, sets the mixer
