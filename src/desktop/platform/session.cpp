@@ -93,6 +93,11 @@ void set_up_video(Platform& platform, const Host& host) {
         platform.renderer.reset(SDL_CreateRenderer(platform.window.get(), -1, SDL_RENDERER_SOFTWARE));
         if (!platform.renderer) sdl_failed();
     }
+    // SDL turns text input on when its video starts; the frame loop starts
+    // it only while a pilot form's field takes text, so it begins off, or the
+    // N that opens the form would type an "n" into it.
+    SDL_StopTextInput();
+    platform.text_input = false;
     platform.game = streaming_texture(platform.renderer.get(), 320 * host.config.scale, 200 * host.config.scale);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) sdl_failed();
     open_first_controller(platform);
