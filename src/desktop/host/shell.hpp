@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/rgba_image.hpp"
 #include "desktop/host/host.hpp"
 #include "desktop/run.hpp"
 
@@ -164,6 +165,10 @@ inline constexpr std::array<std::uint8_t, 3> sidebar_line_colour = {65, 54, 39};
 
 // Refuses a screenshot path that does not end in png (any case).
 void check_screenshot_path(const std::filesystem::path& path);
+
+// Writes the output as a PNG screenshot, through the atomic write; a failure
+// reads "could not write screenshot {path}: {the system's reason}".
+void write_screenshot(const std::filesystem::path& path, const core::RgbaImage& image);
 
 // ---- Exit ---------------------------------------------------------------------------------
 
