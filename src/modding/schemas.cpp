@@ -4,6 +4,7 @@
 
 #include "content/schema.hpp"
 #include "core/error.hpp"
+#include "core/file_context.hpp"
 #include "core/read_file.hpp"
 #include "modding/hook_result.hpp"
 #include "modding/manifest.hpp"
@@ -67,7 +68,7 @@ std::array<SchemaFile, 10> schema_files() {
 void write_schemas(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) throw core::Error(core::system_message(error.value()));
+    if (error) throw core::Error(core::system_message(error.value())).context(core::path_text(folder));
     for (const SchemaFile& file : schema_files()) {
         persistence::atomic_write(folder / file.file_name, js::to_pretty(js::root_document(*file.definition)));
     }

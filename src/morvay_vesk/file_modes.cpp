@@ -19,7 +19,7 @@ void import_legacy_mode(std::string_view save, std::optional<std::string_view> o
     if (!output) throw core::Error("--import-legacy requires --output");
     std::error_code error;
     const auto original = std::filesystem::canonical(save, error);
-    if (error) throw core::Error(error.message());
+    if (error) throw core::Error(error.message()).context(std::string(save));
     // An output that does not exist yet cannot be the save itself.
     const auto target = std::filesystem::canonical(*output, error);
     if (!error && target == original) throw core::Error("legacy import output must be separate from the original save");

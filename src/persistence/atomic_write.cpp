@@ -13,8 +13,8 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
+#include "core/file_context.hpp"
 #include "core/read_file.hpp"
-#include "core/text.hpp"
 
 namespace persistence {
 
@@ -24,14 +24,17 @@ namespace {
 constexpr std::size_t max_write = std::size_t{1} << 30;
 constexpr mode_t new_file_mode = 0666;  // the umask narrows it
 
-[[noreturn]] void fail_errno(int error_number) { throw core::Error(core::system_message(error_number)); }
-
-std::string shown(const std::filesystem::path& path) { return core::utf8_lossy(path.native()); }
+// The system's reason with the target as its context, so that the player
+// learns which file could not be written.
+[[noreturn]] void fail_errno(const std::filesystem::path& target, int error_number) {
+    throw core::Error(core::system_message(error_number)).context(core::path_text(target));
+}
 
 // The temporary file of one write: closed and removed unless committed.
 class Temporary {
 public:
-    Temporary(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    Temporary(int fd, std::filesystem::path path, const std::filesystem::path& target)
+        : fd_(fd), path_(std::move(path)), target_(target) {}
     ~Temporary() {
         close_quietly();
         if (!committed_) ::unlink(path_.c_str());
@@ -43,32 +46,32 @@ public:
         while (!bytes.empty()) {
             const ssize_t written = ::write(fd_, bytes.data(), std::min(bytes.size(), max_write));
             if (written < 0 && errno == EINTR) continue;
-            if (written < 0) fail_errno(errno);
+            if (written < 0) fail_errno(target_, errno);
             if (written == 0) throw core::Error("failed to write whole buffer");
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
     }
 
     void set_permissions(mode_t mode) {
-        if (::fchmod(fd_, mode) != 0) fail_errno(errno);
+        if (::fchmod(fd_, mode) != 0) fail_errno(target_, errno);
     }
 
     void sync() {
         while (::fsync(fd_) != 0) {
-            if (errno != EINTR) fail_errno(errno);
+            if (errno != EINTR) fail_errno(target_, errno);
         }
     }
 
     void close() {
         const int fd = std::exchange(fd_, -1);
         // On Linux the descriptor is gone even when close reports EINTR.
-        if (::close(fd) != 0 && errno != EINTR) fail_errno(errno);
+        if (::close(fd) != 0 && errno != EINTR) fail_errno(target_, errno);
     }
 
-    void rename_to(const std::filesystem::path& target) {
-        if (::rename(path_.c_str(), target.c_str()) != 0) {
+    void rename_to() {
+        if (::rename(path_.c_str(), target_.c_str()) != 0) {
             core::Error error(core::system_message(errno));
-            error.context(fmt::format("cannot atomically replace {}", shown(target)));
+            error.context(fmt::format("cannot atomically replace {}", core::path_text(target_)));
             throw error;
         }
         committed_ = true;
@@ -81,6 +84,7 @@ private:
 
     int fd_;
     std::filesystem::path path_;
+    const std::filesystem::path& target_;
     bool committed_ = false;
 };
 
@@ -114,7 +118,7 @@ std::optional<mode_t> replaced_permissions(const std::filesystem::path& target) 
 }  // namespace
 
 std::string temporary_name(const std::filesystem::path& file_name, std::uint32_t process_id, std::uint32_t attempt) {
-    return fmt::format(".{}.{}.{}.tmp", shown(file_name), process_id, attempt);
+    return fmt::format(".{}.{}.{}.tmp", core::path_text(file_name), process_id, attempt);
 }
 
 namespace detail {
@@ -125,7 +129,7 @@ void atomic_write_from(const std::filesystem::path& target, std::string_view byt
     if (!parent.empty()) {
         std::error_code error;
         std::filesystem::create_directories(parent, error);
-        if (error) fail_errno(error.value());
+        if (error) fail_errno(target, error.value());
     }
     const std::filesystem::path name = target.filename();
     if (name.empty() || name == "." || name == "..") throw core::Error("missing output name");
@@ -138,20 +142,20 @@ void atomic_write_from(const std::filesystem::path& target, std::string_view byt
         if (fd < 0) {
             // A name left by an earlier process, or taken by anything else,
             // is skipped and left alone.
-            if (errno != EEXIST) fail_errno(errno);
+            if (errno != EEXIST) fail_errno(target, errno);
             if (attempt == std::numeric_limits<std::uint32_t>::max()) {
-                throw core::Error::format("no free temporary name for {}", shown(target));
+                throw core::Error::format("no free temporary name for {}", core::path_text(target));
             }
             continue;
         }
-        Temporary temporary(fd, path);
+        Temporary temporary(fd, path, target);
         // Before any byte is written, so the new content is never more open
         // than the old.
         if (permissions) temporary.set_permissions(*permissions);
         temporary.write_all(bytes);
         temporary.sync();
         temporary.close();
-        temporary.rename_to(target);
+        temporary.rename_to();
         sync_directory(parent);
         return;
     }

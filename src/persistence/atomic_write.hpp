@@ -19,7 +19,8 @@ namespace persistence {
 // output name" (a path ending in a separator, "." or ".."; its parent is
 // created first), "cannot atomically replace {target}" with the operating
 // system's error as its cause when the rename fails, and the operating
-// system's error alone for every other step.
+// system's error with the target as its context ("{target}: Not a
+// directory") for every other step.
 void atomic_write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 void atomic_write(const std::filesystem::path& target, std::string_view bytes);
 

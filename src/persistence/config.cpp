@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/error.hpp"
+#include "core/file_context.hpp"
 #include "core/read_file.hpp"
 #include "core/text.hpp"
 #include "core/toml_reader.hpp"
@@ -114,7 +115,7 @@ std::string Config::to_toml() const {
 namespace {
 
 std::string read_utf8(const std::filesystem::path& path, std::uint64_t max_bytes, std::string_view too_large) {
-    std::string text = core::read_bounded_text(path, max_bytes, too_large);
+    std::string text = core::with_path(path, [&] { return core::read_bounded_text(path, max_bytes, too_large); });
     core::require_utf8(text);
     return text;
 }

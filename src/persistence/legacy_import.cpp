@@ -7,6 +7,7 @@
 #include "assets/fields.hpp"
 #include "content/registry.hpp"
 #include "core/error.hpp"
+#include "core/file_context.hpp"
 #include "core/read_file.hpp"
 #include "core/text.hpp"
 #include "persistence/game_content.hpp"
@@ -170,7 +171,8 @@ Pilot Pilot::import_legacy_bytes(std::span<const std::uint8_t> bytes, const cont
 
 Pilot Pilot::import_legacy(const std::filesystem::path& path, const content::Registry& registry) {
     // A longer file cannot be a save: refuse it before reading it whole.
-    const auto bytes = core::read_bounded(path, legacy_save::max_size, "invalid legacy save length");
+    const auto bytes = core::with_path(
+        path, [&] { return core::read_bounded(path, legacy_save::max_size, "invalid legacy save length"); });
     return import_legacy_bytes(bytes, registry);
 }
 

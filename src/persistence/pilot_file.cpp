@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
+#include "core/file_context.hpp"
 #include "core/read_file.hpp"
 #include "persistence/pilot.hpp"
 #include "persistence/pilot_load.hpp"
@@ -24,7 +25,8 @@ PilotLoad Pilot::inspect_text(std::string_view text, const content::Registry& re
 
 PilotLoad Pilot::inspect_load(const std::filesystem::path& path, const content::Registry& registry,
                               const ModPins& active) {
-    const auto bytes = core::read_bounded(path, max_pilot_file_bytes, "pilot file exceeds 64 MiB");
+    const auto bytes = core::with_path(
+        path, [&] { return core::read_bounded(path, max_pilot_file_bytes, "pilot file exceeds 64 MiB"); });
     return inspect_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), registry,
                         active);
 }

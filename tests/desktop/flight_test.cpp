@@ -219,6 +219,8 @@ TEST_F(Flight, WithoutAudioNothingSoundsAndNothingIsSaid) {
 TEST_F(Flight, CaptureSecondsParse) {
     EXPECT_EQ(desktop::capture_seconds(std::nullopt), 15u);
     EXPECT_EQ(desktop::capture_seconds("+3"), 3u);
+    EXPECT_EQ(desktop::capture_seconds(std::string("\xff")), 15u);  // not UTF-8: as if absent
+    EXPECT_EQ(desktop::capture_seconds(std::string("3\xc3")), 15u);
     EXPECT_THROW(desktop::capture_seconds("abc"), core::Error);
     EXPECT_THROW(desktop::capture_seconds(""), core::Error);
 }

@@ -67,7 +67,12 @@ TEST(MenuDrawRules, ScrollThumb) {
         {100, 0, draw::Thumb{44, 11}},
         {100, 91, draw::Thumb{144, 9}},   // the last rows
         {250, 0, draw::Thumb{44, 5}},     // 4 pixels raised to 5
-        {1000, 992, draw::Thumb{153, 5}},  // 0 pixels raised to 5
+        {1000, 992, draw::Thumb{149, 5}},  // 0 pixels raised to 5, kept inside the track (44 to 153)
+        {4000, 3982, draw::Thumb{149, 5}},
+        {221, 0, draw::Thumb{44, 5}},
+        {221, 211, draw::Thumb{149, 5}},   // would start at 149 anyway
+        {221, 210, draw::Thumb{148, 5}},   // 4 rows of pixels raised, already inside
+        {2000, 1500, draw::Thumb{126, 5}},  // raised, far from the end: unchanged
     };
     for (const Case& c : cases) EXPECT_EQ(draw::scroll_thumb(c.rows, c.first), c.thumb) << c.rows << " " << c.first;
     EXPECT_EQ(draw::first_visible(7), 0u);
@@ -214,7 +219,18 @@ TEST_P(MenuDrawPixels, ScrollThumb) {
     // The selection is on the ninth visible row; ten rows show.
     EXPECT_EQ(at(canvas, 20, 44 + 11 * 8), draw::colour_bright);
 
+    // 4,000 rows at their end: the thumb, raised to 5 pixels, ends with the
+    // track at 153 instead of hanging below it.
+    while (host.slot_list.size() < 3998) host.slot_list.emplace_back(host.slot_list.size(), "X");
+    ASSERT_EQ(host.rows().size(), 4000u);
+    host.selection = 3990;
+    const render::Canvas end = host.draw_content();
+    EXPECT_EQ(at(end, 303, 148), track);
+    for (std::int32_t y = 149; y <= 153; ++y) EXPECT_EQ(at(end, 304, y), draw::colour_hint) << y;
+    for (std::int32_t y = 154; y <= 158; ++y) EXPECT_EQ(at(end, 303, y), menu_art::code_tint_night) << y;
+
     // Ten rows: no bar.
+    host.slot_list.resize(9);
     host.slot_list.pop_back();
     host.selection = 0;
     EXPECT_EQ(at(host.draw_content(), 303, 44), menu_art::code_tint_night);

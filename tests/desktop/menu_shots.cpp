@@ -3,8 +3,8 @@
 // Each of the 22 screens over the menu artwork and again over a paused
 // flight, on the walk's synthetic data, for a pilot whose long name wraps and
 // whose callsign "straße" shows as "STRASSE" on the cards and who has flown
-// the first mission. Files are named
-// NN-SCREEN.png and NN-SCREEN-flight.png.
+// the first mission. Files are named NN-SCREEN.png and NN-SCREEN-flight.png,
+// and long-list-end.png shows the load list of 4,000 rows at its end.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -55,6 +55,15 @@ int main(int argc, char** argv) {
                                                     flying ? "-flight" : ""));
             }
         }
+        // A list of 4,000 rows at its end, where the scroll thumb meets the
+        // end of its track.
+        host.world.reset();
+        menu_screens::show(host, desktop::Screen::LoadPilot);
+        for (std::uint32_t slot = 1; host.rows().size() < 4000; ++slot) {
+            host.slot_list.emplace_back(slot, fmt::format("{:04}: ACE / Ann", slot));
+        }
+        host.selection = 3990;
+        write_frame(host, dir / "long-list-end.png");
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "desktop_menu_shots: %s\n", error.what());

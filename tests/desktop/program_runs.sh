@@ -4,6 +4,7 @@
 #   screens  no frames asked for, the movie box, the main menu
 #   capture  the capture WAV and its line
 #   errors   the error texts, the program without its desktop module
+#   screenshot  a pipe, a link and a failing write at the screenshot's path
 #   walk     the walk driver: intro skipped, fullscreen toggled, settings written
 #   menu     the main menu's smoke run with its benchmark line and pixels
 #   draw     the walk driver's screens walk: a screenshot of each screen
@@ -94,6 +95,13 @@ capture)
   frames=$(sed -E 's/.* frames=([0-9]+) .*/\1/' <<<"$out")
   data_bytes=$(od -An -tu4 -j40 -N4 "$shots/capture.wav" | tr -d ' ')
   [ "$data_bytes" = $((frames * 4)) ] || fail "data chunk of $data_bytes bytes for $frames frames"
+  # A length that is not UTF-8 counts as absent: the default, and the run succeeds.
+  out=$(MORVAY_AUDIO_CAPTURE="$work/latin.wav" MORVAY_AUDIO_CAPTURE_SECONDS=$'1\xe9' \
+          "$program" --data "$work/data" --profile-root "$work/p" --smoke-frames 3) \
+    || fail "a capture length that is not UTF-8 ended the run"
+  grep -qE "^Audio capture: rate=44100 frames=[0-9]+ nonzero_samples=[0-9]+ file=$work/latin.wav$" <<<"$out" \
+    || fail "capture line with a length that is not UTF-8: $out"
+  [ -f "$work/latin.wav" ] || fail "no capture written with a length that is not UTF-8"
   ;;
 errors)
   expect_error() {  # TEXT COMMAND...
@@ -126,6 +134,32 @@ errors)
     --ticks 0 >/dev/null || fail "a headless run needed the desktop module"
   expect_error "cannot load the desktop module: $work/alone/morvay-vesk-desktop.so: cannot open shared object file" \
     "$work/alone/$(basename "$program")" --data "$work/data" --profile-root "$work/p" --smoke-frames 1
+  ;;
+screenshot)
+  # The screenshot replaces what stands at its path, whole: a pipe never
+  # blocks the run and gets nothing, a link is replaced and the file it
+  # pointed to is untouched, and a write that fails part way leaves the old
+  # picture and says why.
+  small_profile "$work/p"
+  mkfifo "$work/pipe.png"
+  timeout 120 "$program" --data "$work/data" --profile-root "$work/p" --smoke-frames 2 --screenshot "$work/pipe.png" \
+    || fail "the screenshot at a pipe blocked or failed"
+  [ -f "$work/pipe.png" ] && [ ! -p "$work/pipe.png" ] || fail "the pipe was not replaced by the screenshot"
+  expect_size "$work/pipe.png" "1280 720"
+  printf '{"name": "Ann"}' > "$work/pilot-0000.json"
+  ln -s "$work/pilot-0000.json" "$work/link.png"
+  run --profile-root "$work/p" --smoke-frames 2 --screenshot "$work/link.png"
+  [ "$(cat "$work/pilot-0000.json")" = '{"name": "Ann"}' ] || fail "the screenshot was written through the link"
+  [ ! -L "$work/link.png" ] || fail "the link was not replaced by the screenshot"
+  expect_size "$work/link.png" "1280 720"
+  cp "$work/link.png" "$work/old.png"
+  # A file size limit stands in for a full disk: the write fails part way.
+  if err=$(ulimit -f 64; trap '' XFSZ; exec "$program" --data "$work/data" --profile-root "$work/p" \
+             --smoke-frames 2 --screenshot "$work/link.png" 2>&1 >/dev/null); then
+    fail "a screenshot over the size limit was reported written"
+  fi
+  grep -qxF "could not write screenshot $work/link.png: File too large" <<<"$err" || fail "size limit: $err"
+  cmp -s "$work/old.png" "$work/link.png" || fail "a failed screenshot changed the old one"
   ;;
 walk)
   # No settings yet: the walk's quit writes them, fullscreen on.

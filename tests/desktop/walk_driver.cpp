@@ -88,9 +88,17 @@ void push_text(const char* text) {
     SDL_PushEvent(&event);
 }
 
+// A letter key as the keyboard gives it: the key, and its text when SDL's
+// text input is on (SDL itself sends the text only then).
+void press_letter(SDL_Keycode key, SDL_Scancode scancode, const char* text) {
+    push_key(key, scancode, KMOD_NONE);
+    if (SDL_IsTextInputActive()) push_text(text);
+}
+
 // The pilot form through real events: N opens it, the name and callsign
 // arrive as text events (the umlaut is dropped), Return and Tab move on, and
-// Escape leaves it with nothing registered.
+// Escape leaves it with nothing registered. Text input is off but while a
+// field of the form takes text, so the N types nothing into it.
 int pilot_walk(const std::filesystem::path& data, const std::filesystem::path& profile,
                const std::filesystem::path& shots) {
     assets::Catalog catalog = assets::Catalog::open(data);
@@ -111,10 +119,15 @@ int pilot_walk(const std::filesystem::path& data, const std::filesystem::path& p
     hooks.before_frame = [&](std::uint32_t frame, desktop::Host& host) {
         if (frame == 3) push_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);  // skip the logos
         if (frame == 4) push_key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);  // skip the introduction
-        if (frame == 6) push_key(SDLK_n, SDL_SCANCODE_N, KMOD_NONE);
+        if (frame == 6) {
+            check(host.screen == desktop::Screen::Title, "the walk should reach the main menu");
+            check(!SDL_IsTextInputActive(), "text input should be off on the main menu");
+            press_letter(SDLK_n, SDL_SCANCODE_N, "n");
+        }
         if (frame == 7) {
             check(host.screen == desktop::Screen::PilotEditor && host.pilot_form && host.pilot_form->creating,
                   "N should open the form for a new pilot");
+            check(SDL_IsTextInputActive(), "text input should be on while the name takes text");
             push_text("Ann Example");
         }
         if (frame == 8) push_key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
@@ -125,6 +138,7 @@ int pilot_walk(const std::filesystem::path& data, const std::filesystem::path& p
             check(host.pilot_form && host.pilot_form->callsign == "ACE!", "the callsign should drop the umlaut");
             check(host.pilot_form && !host.pilot_form->active_field, "Tab should end the typing");
             check(host.selection == 4, "Tab should move to the Create row");
+            check(!SDL_IsTextInputActive(), "text input should be off once no field takes text");
             push_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
         }
         if (frame == 15) push_quit();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A real window under Xvfb: a preview flight with a screenshot of it. Runs in
+# A real window under Xvfb: a preview flight with a screenshot of it, and the
+# walk driver's pilot form with SDL's text input looked at. Runs in
 # CI (CI=true: a missing xvfb-run fails); skipped elsewhere without xvfb-run.
 # MV_DESKTOP_SHOTS=DIR keeps the screenshot for a look.
 # usage: xvfb_window.sh MORVAY_VESK DESKTOP_WALK
@@ -33,4 +34,11 @@ for x in 159 1120; do
   got=$("$walk" png "$shots/xvfb.png" "$x" 360)
   [ "$got" = "65 54 39 255" ] || { echo "FAILED: no sidebar line at x $x ($got)"; exit 1; }
 done
+# The pilot form in the real window: SDL's text input is off on the main
+# menu (the N that opens the form types nothing), on while a field takes
+# text and off again after it.
+mkdir -p "$work/pilot/config"
+printf 'scale = 1\n' > "$work/pilot/config/config.toml"
+xvfb-run -a -s "-screen 0 1280x720x24" "$walk" pilot "$work/data" "$work/pilot" "$shots" \
+  || { echo "FAILED: the pilot form in a real window"; exit 1; }
 echo "1 passed, 0 failed"

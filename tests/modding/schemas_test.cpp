@@ -64,8 +64,9 @@ TEST(SchemaExport, AFileInPlaceOfTheFolderFailsBeforeAnythingIsWritten) {
     synthetic::TempDir dir;
     const auto target = dir.path() / "taken";
     synthetic::write_file(target, synthetic::to_bytes("x"));
-    EXPECT_EQ(failure_of([&] { write_schemas(target); }), core::system_message(ENOTDIR));
-    EXPECT_EQ(failure_of([&] { write_schemas(target / "below"); }), core::system_message(ENOTDIR));
+    EXPECT_EQ(failure_of([&] { write_schemas(target); }), target.string() + ": " + core::system_message(ENOTDIR));
+    EXPECT_EQ(failure_of([&] { write_schemas(target / "below"); }),
+              (target / "below").string() + ": " + core::system_message(ENOTDIR));
     EXPECT_EQ(core::read_text_file(target), "x");
 }
 

@@ -74,7 +74,8 @@ TEST(ImportLegacy, RefusesBeforeReadingTheSave) {
          "legacy import output must be separate from the original save"},
         {{"--import-legacy", save.string(), "--output", (cli.temp() / "sub/../CHAR0001.FIL").string()},
          "legacy import output must be separate from the original save"},
-        {{"--import-legacy", (cli.temp() / "missing.FIL").string(), "--output", "x"}, "No such file or directory"},
+        {{"--import-legacy", (cli.temp() / "missing.FIL").string(), "--output", "x"},
+         (cli.temp() / "missing.FIL").string() + ": No such file or directory"},
     };
     for (const Case& c : cases) {
         const auto result = cli.run(c.arguments);

@@ -146,13 +146,14 @@ TEST(AtomicWrite, FailuresKeepTheOldContentAndRemoveTheTemporaryFile) {
               "cannot atomically replace " + folder.string() + ": " + core::system_message(EISDIR));
     EXPECT_EQ(read(folder / "inside"), "kept");
 
-    // A regular file where the parent directory should be.
+    // A regular file where the parent directory should be: the system's
+    // reason names the file that could not be written.
     const fs::path file = dir.path() / "plain";
     put(file, "old");
     EXPECT_EQ(failure_of([&] { persistence::atomic_write(file / "x", std::string_view("x")); }),
-              core::system_message(ENOTDIR));
+              (file / "x").string() + ": " + core::system_message(ENOTDIR));
     EXPECT_EQ(failure_of([&] { persistence::atomic_write(file / "deeper" / "x", std::string_view("x")); }),
-              core::system_message(ENOTDIR));
+              (file / "deeper" / "x").string() + ": " + core::system_message(ENOTDIR));
     EXPECT_EQ(read(file), "old");
     EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"plain", "taken"}));
 }
@@ -172,7 +173,7 @@ TEST(AtomicWrite, FailedWriteKeepsTheOldContent) {
         try {
             persistence::atomic_write(target, std::string(100, 'n'));
         } catch (const core::Error& error) {
-            ::_exit(error.what() == core::system_message(EFBIG) ? 0 : 2);
+            ::_exit(error.what() == target.string() + ": " + core::system_message(EFBIG) ? 0 : 2);
         }
         ::_exit(1);
     }

@@ -31,7 +31,8 @@ TEST(SetupIni, MissingFileGivesTheDefaultsAndEmptyFileTheMigratedGameKeys) {
                              std::span(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()));
     EXPECT_EQ(failure_of([&] { Config::import_ini(dir.path() / "bad.ini"); }),
               "invalid utf-8 sequence of 1 bytes from index 21");
-    EXPECT_EQ(failure_of([&] { Config::import_ini(dir.path()); }), core::system_message(EISDIR));
+    EXPECT_EQ(failure_of([&] { Config::import_ini(dir.path()); }),
+              dir.path().string() + ": " + core::system_message(EISDIR));
 }
 
 TEST(SetupIni, LineRules) {

@@ -206,7 +206,8 @@ TEST(ConfigFile, WithoutAFileLoadImportsAndWritesNothing) {
     EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), "incomplete utf-8 byte sequence from index 4");
     // A settings path that is there but unreadable is no reason to import.
     fs::create_directories(profile.config_file());
-    EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), core::system_message(EISDIR));
+    EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }),
+              profile.config_file().string() + ": " + core::system_message(EISDIR));
 }
 
 // Either settings file as a pipe, a device or far too large a file: the load
@@ -215,15 +216,17 @@ TEST(ConfigFile, OnlyRegularFilesOfBoundedSizeAreRead) {
     for (const bool ini : {false, true}) {
         const Profile profile;
         const fs::path path = ini ? profile.setup_ini() : profile.config_file();
-        const std::string too_large = ini ? "SETUP.INI exceeds 1 MiB" : "config.toml exceeds 1 MiB";
+        const std::string too_large =
+            path.string() + (ini ? ": SETUP.INI exceeds 1 MiB" : ": config.toml exceeds 1 MiB");
+        const std::string not_regular = path.string() + ": " + core::system_message(EINVAL);
         const std::uint64_t cap = ini ? persistence::max_setup_ini_bytes : persistence::max_config_bytes;
         SCOPED_TRACE(path.string());
         fs::create_directories(path.parent_path());
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), core::system_message(EINVAL));
+        EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), not_regular);
         fs::remove(path);
         fs::create_symlink("/dev/zero", path);
-        EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), core::system_message(EINVAL));
+        EXPECT_EQ(failure_of([&] { Config::load(profile.paths); }), not_regular);
         fs::remove(path);
 
         put(path, "");

@@ -208,7 +208,7 @@ TEST(LegacyImport, ReadsSaveFilesAndRefusesLongerOnesUnread) {
     const synthetic::TempDir dir;
     const auto path = dir.path() / "CHAR0000.FIL";
     const auto file_error = [&] { return failure_of([&] { Pilot::import_legacy(path, registry); }); };
-    EXPECT_EQ(file_error(), "No such file or directory");
+    EXPECT_EQ(file_error(), path.string() + ": No such file or directory");
 
     LegacySave save;
     save.records.assign(20, LegacyItemRecord{1, turret, 0});
@@ -216,7 +216,7 @@ TEST(LegacyImport, ReadsSaveFilesAndRefusesLongerOnesUnread) {
     EXPECT_EQ(Pilot::import_legacy(path, registry).inventory.at(id("base:turret")), 1u);
 
     std::filesystem::resize_file(path, 1024 * 1024 * 1024);  // sparse: never read
-    EXPECT_EQ(file_error(), "invalid legacy save length");
+    EXPECT_EQ(file_error(), path.string() + ": invalid legacy save length");
 }
 
 }  // namespace

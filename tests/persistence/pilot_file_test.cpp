@@ -317,17 +317,19 @@ TEST(PilotFileRead, RefusesWhatCannotBeAPilotBeforeReadingIt) {
         return failure_of([&] { Pilot::inspect_load(path, registry, {}); });
     };
 
-    EXPECT_EQ(error_of(dir.path() / "absent.json"), "No such file or directory");
-    EXPECT_EQ(error_of(dir.path()), "Is a directory");
+    // Each failure names the file.
+    const auto absent = dir.path() / "absent.json";
+    EXPECT_EQ(error_of(absent), absent.string() + ": No such file or directory");
+    EXPECT_EQ(error_of(dir.path()), dir.path().string() + ": Is a directory");
     const auto fifo = dir.path() / "pipe.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(error_of(fifo), "Invalid argument");
+    EXPECT_EQ(error_of(fifo), fifo.string() + ": Invalid argument");
 
     // A sparse file: its size is refused before anything is read.
     const auto huge = dir.path() / "huge.json";
     std::ofstream(huge).put(' ');
     std::filesystem::resize_file(huge, 64 * 1024 * 1024 + 1);
-    EXPECT_EQ(error_of(huge), "pilot file exceeds 64 MiB");
+    EXPECT_EQ(error_of(huge), huge.string() + ": pilot file exceeds 64 MiB");
     std::filesystem::resize_file(huge, 64 * 1024 * 1024);
     EXPECT_EQ(error_of(huge), "expected value at line 1 column 2");  // read, then parsed
 }

@@ -2,7 +2,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "assets/png.hpp"
+#include "core/file_context.hpp"
 #include "desktop/host/shell.hpp"
+#include "persistence/atomic_write.hpp"
 
 namespace desktop {
 
@@ -110,6 +113,19 @@ void check_screenshot_path(const std::filesystem::path& path) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension != ".png") throw core::Error::format("unsupported screenshot format: {}", path.string());
+}
+
+void write_screenshot(const std::filesystem::path& path, const core::RgbaImage& image) {
+    check_screenshot_path(path);
+    const std::vector<std::uint8_t> png = assets::encode_png(image);
+    try {
+        // Whole or not at all, like every file the engine writes: a pipe or
+        // a link at the path is replaced, never written into or through.
+        persistence::atomic_write(path, png);
+    } catch (const core::Error& error) {
+        throw core::Error(error.root_cause())
+            .context(fmt::format("could not write screenshot {}", core::path_text(path)));
+    }
 }
 
 }  // namespace desktop

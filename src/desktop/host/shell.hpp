@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/rgba_image.hpp"
 #include "desktop/host/host.hpp"
 #include "desktop/run.hpp"
 
@@ -28,7 +29,8 @@ render::ShadeTable shade_map(const assets::Palette& palette, std::int32_t step);
 void begin_first_screen(Host& host, const std::optional<content::ContentId>& preview_mission,
                         const std::optional<PreviewCinematic>& preview_cinematic, bool smoke);
 
-// The capture length from "MORVAY_AUDIO_CAPTURE_SECONDS" (absent: 15).
+// The capture length from "MORVAY_AUDIO_CAPTURE_SECONDS" (absent or not
+// UTF-8: 15).
 std::uint32_t capture_seconds(const std::optional<std::string>& value);
 
 // Hands the host its audio device: preloads the game sounds, sets the mixer
@@ -163,6 +165,10 @@ inline constexpr std::array<std::uint8_t, 3> sidebar_line_colour = {65, 54, 39};
 
 // Refuses a screenshot path that does not end in png (any case).
 void check_screenshot_path(const std::filesystem::path& path);
+
+// Writes the output as a PNG screenshot, through the atomic write; a failure
+// reads "could not write screenshot {path}: {the system's reason}".
+void write_screenshot(const std::filesystem::path& path, const core::RgbaImage& image);
 
 // ---- Exit ---------------------------------------------------------------------------------
 

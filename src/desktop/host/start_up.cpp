@@ -4,6 +4,7 @@
 
 #include "assets/catalog_names.hpp"
 #include "core/parse_int.hpp"
+#include "core/text.hpp"
 #include "desktop/host/shell.hpp"
 
 namespace desktop {
@@ -142,7 +143,9 @@ void begin_first_screen(Host& host, const std::optional<content::ContentId>& pre
 }
 
 std::uint32_t capture_seconds(const std::optional<std::string>& value) {
-    if (!value) return default_capture_seconds;
+    // A value that is not UTF-8 is not a number anyone typed: it counts as
+    // absent, like an unset variable.
+    if (!value || !core::is_utf8(*value)) return default_capture_seconds;
     return core::parse_int<std::uint32_t>(*value);
 }
 

@@ -39,9 +39,12 @@ std::size_t first_visible(std::size_t selection) {
 std::optional<Thumb> scroll_thumb(std::size_t rows, std::size_t first) {
     if (rows <= list_rows_shown) return std::nullopt;
     const std::size_t shown = std::min(rows - std::min(first, rows), list_rows_shown);
-    const auto height = static_cast<std::int32_t>(shown * scroll_height / rows);
-    return Thumb{list_top + static_cast<std::int32_t>(first * scroll_height / rows),
-                 std::max(height, min_thumb_height)};
+    const std::int32_t height = std::max(static_cast<std::int32_t>(shown * scroll_height / rows), min_thumb_height);
+    // A thumb raised to its least height would hang below the track's end
+    // near the bottom of a long list, so it starts no lower than that end
+    // minus its height. Thumbs of their own height always fit.
+    const std::int32_t top = list_top + static_cast<std::int32_t>(first * scroll_height / rows);
+    return Thumb{std::min(top, list_top + scroll_height - height), height};
 }
 
 bool says_failed(std::string_view status) { return core::to_lower(status).find("failed") != std::string::npos; }

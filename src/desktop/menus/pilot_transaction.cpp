@@ -1,3 +1,4 @@
+#include "core/file_context.hpp"
 #include "core/read_file.hpp"
 #include "core/sha256.hpp"
 #include "desktop/menus/menus.hpp"
@@ -34,7 +35,8 @@ void Host::write_pilot(const persistence::Pilot& written) {
     // Plain metadata: a missing file leaves nothing to back up, and the
     // flag stays clear until a write finds one.
     if (tolerant_load && !backup_made && has_metadata(target)) {
-        const std::string bytes = core::read_bounded_text(target, max_slot_file_bytes, "pilot file exceeds 64 MiB");
+        const std::string bytes = core::with_path(
+            target, [&] { return core::read_bounded_text(target, max_slot_file_bytes, "pilot file exceeds 64 MiB"); });
         const std::filesystem::path backup = paths.data / backup_name(slot, bytes);
         // A backup of that name already there is kept as it is.
         if (!has_metadata(backup)) publish_new(backup, bytes);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/json_reader.hpp"
+#include "core/file_context.hpp"
 #include "core/read_file.hpp"
 #include "desktop/menus/menus.hpp"
 #include "persistence/atomic_write.hpp"
@@ -92,7 +93,7 @@ bool publish_new(const std::filesystem::path& target, std::string_view bytes) {
     const int error_number = result == 0 ? 0 : errno;
     ::unlink(staged.c_str());
     if (error_number == EEXIST) return false;
-    if (error_number != 0) throw core::Error(core::system_message(error_number));
+    if (error_number != 0) throw core::Error(core::system_message(error_number)).context(core::path_text(target));
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "assets/catalog_names.hpp"
-#include "assets/png.hpp"
 #include "desktop/host/shell.hpp"
 #include "desktop/platform/audio_output.hpp"
 #include "desktop/platform/sdl_objects.hpp"
@@ -93,6 +92,11 @@ void set_up_video(Platform& platform, const Host& host) {
         platform.renderer.reset(SDL_CreateRenderer(platform.window.get(), -1, SDL_RENDERER_SOFTWARE));
         if (!platform.renderer) sdl_failed();
     }
+    // SDL turns text input on when its video starts; the frame loop starts
+    // it only while a pilot form's field takes text, so it begins off, or the
+    // N that opens the form would type an "n" into it.
+    SDL_StopTextInput();
+    platform.text_input = false;
     platform.game = streaming_texture(platform.renderer.get(), 320 * host.config.scale, 200 * host.config.scale);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) sdl_failed();
     open_first_controller(platform);
@@ -199,17 +203,12 @@ void save_output(SDL_Renderer* renderer, const std::filesystem::path& path) {
     int width = 0;
     int height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) sdl_failed();
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     core::RgbaImage image{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
     image.pixels.resize(4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(), 4 * width) != 0) {
         sdl_failed();
     }
-    const std::vector<std::uint8_t> png = assets::encode_png(image);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) throw core::Error::format("could not write screenshot {}", path.string());
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    if (std::fclose(file) != 0 || !written) throw core::Error::format("could not write screenshot {}", path.string());
+    write_screenshot(path, image);
 }
 
 // Uploads the frame and places it in the window with the sidebars.
