@@ -127,6 +127,7 @@ const assets::Sprite& SpriteCache::get(const assets::Sprite& sprite, std::size_t
     const bool from_file = result.has_value();
     if (!result) result = nearest ? render::nearest(sprite, scale) : upscale(sprite, scale);
 
+    // A file that could not be used is missing or damaged: written anew.
     if (file && !from_file) {
         std::error_code error;
         std::filesystem::create_directories(*directory_, error);

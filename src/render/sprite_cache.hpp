@@ -23,11 +23,12 @@ std::string sprite_cache_key(const assets::Sprite& sprite, std::size_t scale, bo
 class SpriteFileWriter;
 
 // Scaled sprites for the run, and between runs in a directory: one file
-// "{key}.json" per sprite holding its compact JSON, written once when absent
-// and never replaced. The files are written atomically on a thread of the
-// cache's own, so a frame that meets new sprites does not wait for the disk;
-// a file still being written is waited for before it is read back, and every
-// file handed over is on disk once `flush` returns or the cache is gone.
+// "{key}.json" per sprite holding its compact JSON, written when there is
+// none or when the one there is damaged. The files are written atomically on
+// a thread of the cache's own, so a frame that meets new sprites does not
+// wait for the disk; a file still being written is waited for before it is
+// read back, and every file handed over is on disk once `flush` returns or
+// the cache is gone.
 class SpriteCache {
 public:
     // Without a directory nothing is read or written on disk.
@@ -39,7 +40,8 @@ public:
 
     // The sprite enlarged by `scale`: by pixel repetition when `nearest` is
     // set, else by `upscale`, whose errors pass through; a cache file that
-    // cannot be used is silently recomputed. Fails as well when the directory
+    // cannot be used is recomputed, and replaced when it is a regular file.
+    // Fails as well when the directory
     // cannot be created, and with the error of a cache file that could not be
     // written since the last call. On failure the cache is unchanged. The
     // reference lives until the next call.

@@ -16,7 +16,8 @@ constexpr std::size_t max_unwritten_pixels = std::size_t{8} << 20;
 
 void write_sprite_file(const std::filesystem::path& file, const assets::Sprite& sprite) {
     std::error_code error;
-    if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found) {
+    const auto type = std::filesystem::symlink_status(file, error).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular) {
         persistence::atomic_write(file, assets::sprite_to_json(sprite));
     }
 }

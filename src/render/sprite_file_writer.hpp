@@ -16,8 +16,7 @@ namespace render {
 
 // The sprite cache's writer: a thread that turns sprites handed to it into
 // their cache files, one at a time and in order, each through an atomic
-// write and only where no file is yet. Destroying it waits for every file
-// handed over.
+// write. Destroying it waits for every file handed over.
 class SpriteFileWriter {
 public:
     SpriteFileWriter() = default;
@@ -25,9 +24,10 @@ public:
     SpriteFileWriter& operator=(const SpriteFileWriter&) = delete;
     ~SpriteFileWriter();
 
-    // Hands the sprite of `key` over to be written to `file`. Where no thread
-    // can start, the file is written here and then. Waits while the sprites
-    // not yet written hold more than a few megabytes.
+    // Hands the sprite of `key` over to be written to `file`, whose content
+    // could not be used. Where no thread can start, the file is written here
+    // and then. Waits while the sprites not yet written hold more than a few
+    // megabytes.
     void post(const std::string& key, std::filesystem::path file, const assets::Sprite& sprite);
 
     // Waits until the file of `key`, if it is still to be written, is done.
@@ -60,7 +60,10 @@ private:
     std::thread thread_;  // last: stops before anything it uses is destroyed
 };
 
-// Writes the cache file of one sprite unless the name is already taken.
+// Writes the cache file of one sprite whose file could not be used: where
+// there is none, or over the regular file there, which the caller found
+// damaged. A folder, a link or a special file in its place is someone
+// else's and stays.
 void write_sprite_file(const std::filesystem::path& file, const assets::Sprite& sprite);
 
 }  // namespace render

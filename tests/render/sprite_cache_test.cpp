@@ -71,32 +71,45 @@ TEST(SpriteCache, WritesOnceAndReadsBackFromDisk) {
     EXPECT_EQ(read(file), assets::sprite_to_json(planted));
 }
 
-TEST(SpriteCache, UnusableFilesAreRecomputedAndLeftAlone) {
+TEST(SpriteCache, DamagedFilesAreReplacedAndOthersLeftAlone) {
     const synthetic::TempDir temp;
     const fs::path file = temp.path() / (render::sprite_cache_key(two, 2, false) + ".json");
-    const std::string cases[] = {
-        "not json",
-        R"({"width":4,"height":2,"pixels":[1,2,3,4,5,6,7,257]})",
-        R"({"width":2,"height":4,"pixels":[1,2,3,4,5,6,7,8]})",
-        R"({"width":4,"height":2,"pixels":[1,2,3,4,5,6,7]})",
-        R"({"width":4,"height":2})",
+    const std::string good = assets::sprite_to_json(render::upscale(two, 2));
+    const std::function<void()> damages[] = {
+        [&] { write(file, "not json"); },
+        [&] { write(file, R"({"width":4,"height":2,"pixels":[1,2,3,4,5,6,7,257]})"); },
+        [&] { write(file, R"({"width":2,"height":4,"pixels":[1,2,3,4,5,6,7,8]})"); },
+        [&] { write(file, R"({"width":4,"height":2,"pixels":[1,2,3,4,5,6,7]})"); },
+        [&] { write(file, R"({"width":4,"height":2})"); },
+        [&] { write(file, good.substr(0, good.size() / 2)); },
+        [&] { write(file, ""); },
+        // Longer than any cache file of this request could be.
+        [&] {
+            write(file, good);
+            fs::resize_file(file, std::uint64_t{2} << 30);
+        },
     };
-    for (const auto& text : cases) {
-        write(file, text);
-        SpriteCache cache(temp.path());
-        EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2)) << text;
-        EXPECT_EQ(read(file), text);
+    for (std::size_t i = 0; i < std::size(damages); ++i) {
+        damages[i]();
+        {
+            SpriteCache cache(temp.path());
+            EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2)) << i;
+        }
+        // Sizes first: a file left as it was may be 2 GiB.
+        ASSERT_EQ(fs::file_size(file), good.size()) << i;
+        EXPECT_EQ(read(file), good) << i;
+        // The next run takes the file as it is.
+        SpriteCache next(temp.path());
+        EXPECT_EQ(next.get(two, 2, false), render::upscale(two, 2)) << i;
+        fs::remove(file);
     }
-    // Not even readable as a file: each is passed over at once and kept.
+    // A folder, a pipe or a link in the file's place is not the cache's: it
+    // stays, and the sprite is served from memory.
     const std::function<void()> makers[] = {
         [&] { fs::create_directory(file); },
         [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
         [&] { fs::create_symlink("/dev/zero", file); },
-        // Longer than any cache file of this request could be.
-        [&] {
-            write(file, assets::sprite_to_json(render::upscale(two, 2)));
-            fs::resize_file(file, std::uint64_t{2} << 30);
-        },
+        [&] { fs::create_symlink("nowhere", file); },
     };
     for (const auto& make : makers) {
         fs::remove(file);
@@ -104,8 +117,11 @@ TEST(SpriteCache, UnusableFilesAreRecomputedAndLeftAlone) {
         const auto type = fs::symlink_status(file).type();
         SpriteCache cache(temp.path());
         EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2));
+        EXPECT_EQ(&cache.get(two, 2, false), &cache.memory().begin()->second);
+        cache.flush();
         EXPECT_EQ(fs::symlink_status(file).type(), type);
     }
+    EXPECT_EQ(fs::read_symlink(file), "nowhere");
 }
 
 TEST(SpriteCache, FailuresChangeNothing) {
