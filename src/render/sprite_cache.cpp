@@ -5,6 +5,8 @@
 #include <span>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "assets/sprite_json.hpp"
 #include "core/error.hpp"
 #include "core/read_file.hpp"
@@ -98,16 +100,23 @@ SpriteCache::~SpriteCache() = default;
 void SpriteCache::flush() {
     if (!writer_) return;
     writer_->drain();
-    throw_write_error();
+    note_writer_failure();
 }
 
-void SpriteCache::throw_write_error() {
-    if (!writer_) return;
-    if (const std::exception_ptr error = writer_->take_error()) std::rethrow_exception(error);
+std::optional<core::Error> SpriteCache::take_disk_failure() { return std::exchange(disk_failure_, std::nullopt); }
+
+void SpriteCache::note_disk_failure(std::optional<core::Error> failure) {
+    if (!failure || writes_off_) return;
+    writes_off_ = true;
+    disk_failure_ = std::move(failure);
+}
+
+void SpriteCache::note_writer_failure() {
+    if (writer_) note_disk_failure(writer_->take_failure());
 }
 
 const assets::Sprite& SpriteCache::get(const assets::Sprite& sprite, std::size_t scale, bool nearest) {
-    throw_write_error();
+    note_writer_failure();
     const std::string key = sprite_cache_key(sprite, scale, nearest);
     const auto held = memory_.find(key);
     // The key holds only the scale's lowest byte, so a held sprite of another
@@ -120,19 +129,24 @@ const assets::Sprite& SpriteCache::get(const assets::Sprite& sprite, std::size_t
         file = *directory_ / (key + ".json");
         if (writer_) {
             writer_->wait_for(key);
-            throw_write_error();
+            note_writer_failure();
         }
         result = read_cached(*file, sprite, scale);
     }
     const bool from_file = result.has_value();
     if (!result) result = nearest ? render::nearest(sprite, scale) : upscale(sprite, scale);
 
-    if (file && !from_file) {
+    // A file that could not be used is missing or damaged: written anew.
+    if (file && !from_file && !writes_off_) {
         std::error_code error;
         std::filesystem::create_directories(*directory_, error);
-        if (error) throw core::Error(error.message());
-        if (!writer_) writer_ = std::make_unique<SpriteFileWriter>();
-        writer_->post(key, *file, *result);
+        if (error) {
+            note_disk_failure(
+                core::Error(error.message()).context(fmt::format("cannot create {}", directory_->string())));
+        } else {
+            if (!writer_) writer_ = std::make_unique<SpriteFileWriter>();
+            writer_->post(key, *file, *result);
+        }
     }
 
     if (held != memory_.end()) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assets/sprite.hpp"
+#include "core/error.hpp"
 
 namespace render {
 
@@ -23,11 +24,17 @@ std::string sprite_cache_key(const assets::Sprite& sprite, std::size_t scale, bo
 class SpriteFileWriter;
 
 // Scaled sprites for the run, and between runs in a directory: one file
-// "{key}.json" per sprite holding its compact JSON, written once when absent
-// and never replaced. The files are written atomically on a thread of the
-// cache's own, so a frame that meets new sprites does not wait for the disk;
-// a file still being written is waited for before it is read back, and every
-// file handed over is on disk once `flush` returns or the cache is gone.
+// "{key}.json" per sprite holding its compact JSON, written when there is
+// none or when the one there is damaged. The files are written atomically on
+// a thread of the cache's own, so a frame that meets new sprites does not
+// wait for the disk; a file still being written is waited for before it is
+// read back, and every file handed over is on disk once `flush` returns or
+// the cache is gone.
+//
+// The disk only saves work: a directory that cannot be made or a file that
+// cannot be written never fails a request. The sprite is served from memory,
+// the failure is kept to be told once (`take_disk_failure`), and no more
+// files are written this run; usable files are still read.
 class SpriteCache {
 public:
     // Without a directory nothing is read or written on disk.
@@ -38,27 +45,31 @@ public:
     ~SpriteCache();
 
     // The sprite enlarged by `scale`: by pixel repetition when `nearest` is
-    // set, else by `upscale`, whose errors pass through; a cache file that
-    // cannot be used is silently recomputed. Fails as well when the directory
-    // cannot be created, and with the error of a cache file that could not be
-    // written since the last call. On failure the cache is unchanged. The
-    // reference lives until the next call.
+    // set, else by `upscale`, whose errors pass through and leave the cache
+    // unchanged. A cache file that cannot be used is recomputed, and replaced
+    // when it is a regular file. The reference lives until the next call.
     const assets::Sprite& get(const assets::Sprite& sprite, std::size_t scale, bool nearest);
 
-    // Waits until every file handed over is written; fails with the error of
-    // one that could not be.
+    // Waits until every file handed over is written or has failed.
     void flush();
+
+    // Why the disk stopped being written, naming the directory or file that
+    // failed; given once, then nothing.
+    std::optional<core::Error> take_disk_failure();
 
     const std::optional<std::filesystem::path>& directory() const { return directory_; }
     const std::map<std::string, assets::Sprite>& memory() const { return memory_; }
 
 private:
-    void throw_write_error();
+    void note_disk_failure(std::optional<core::Error> failure);
+    void note_writer_failure();
 
     std::optional<std::filesystem::path> directory_;
     std::size_t budget_bytes_;
     std::map<std::string, assets::Sprite> memory_;
     std::size_t held_pixels_ = 0;
+    bool writes_off_ = false;
+    std::optional<core::Error> disk_failure_;  // not yet taken
     std::unique_ptr<SpriteFileWriter> writer_;  // last: done writing before the rest goes
 };
 

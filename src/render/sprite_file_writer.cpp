@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "assets/sprite_json.hpp"
 #include "persistence/atomic_write.hpp"
 
@@ -12,11 +14,24 @@ namespace {
 // Sprites handed over and not yet written are held to about 16 MiB of pixels.
 constexpr std::size_t max_unwritten_pixels = std::size_t{8} << 20;
 
+// The failure of writing one file, named after it.
+std::optional<core::Error> failure_of_writing(const std::filesystem::path& file, const assets::Sprite& sprite) {
+    try {
+        write_sprite_file(file, sprite);
+        return std::nullopt;
+    } catch (core::Error& error) {
+        return std::move(error.context(fmt::format("cannot write {}", file.string())));
+    } catch (const std::exception& error) {
+        return std::move(core::Error(error.what()).context(fmt::format("cannot write {}", file.string())));
+    }
+}
+
 }  // namespace
 
 void write_sprite_file(const std::filesystem::path& file, const assets::Sprite& sprite) {
     std::error_code error;
-    if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found) {
+    const auto type = std::filesystem::symlink_status(file, error).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular) {
         persistence::atomic_write(file, assets::sprite_to_json(sprite));
     }
 }
@@ -38,8 +53,11 @@ void SpriteFileWriter::post(const std::string& key, std::filesystem::path file, 
         try {
             thread_ = std::thread([this] { work(); });
         } catch (const std::system_error&) {
+            if (failed_) return;
             lock.unlock();
-            write_sprite_file(job.file, job.sprite);
+            std::optional<core::Error> failure = failure_of_writing(job.file, job.sprite);
+            lock.lock();
+            note(std::move(failure));
             return;
         }
     }
@@ -63,9 +81,15 @@ void SpriteFileWriter::drain() {
     finished_.wait(lock, [&] { return unwritten_.empty(); });
 }
 
-std::exception_ptr SpriteFileWriter::take_error() {
+std::optional<core::Error> SpriteFileWriter::take_failure() {
     const std::lock_guard lock(mutex_);
-    return std::exchange(error_, nullptr);
+    return std::exchange(failure_, std::nullopt);
+}
+
+void SpriteFileWriter::note(std::optional<core::Error> failure) {
+    if (!failure || failed_) return;
+    failed_ = true;
+    failure_ = std::move(failure);
 }
 
 void SpriteFileWriter::work() {
@@ -76,15 +100,12 @@ void SpriteFileWriter::work() {
         if (jobs_.empty()) return;
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
+        const bool dropped = failed_;
         lock.unlock();
-        std::exception_ptr failure;
-        try {
-            write_sprite_file(job.file, job.sprite);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        std::optional<core::Error> failure;
+        if (!dropped) failure = failure_of_writing(job.file, job.sprite);
         lock.lock();
-        if (failure && !error_) error_ = failure;
+        note(std::move(failure));
         unwritten_.erase(unwritten_.find(job.key));
         unwritten_pixels_ -= job.sprite.pixels.size();
         finished_.notify_all();

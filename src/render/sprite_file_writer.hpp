@@ -3,21 +3,23 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "assets/sprite.hpp"
+#include "core/error.hpp"
 
 namespace render {
 
 // The sprite cache's writer: a thread that turns sprites handed to it into
 // their cache files, one at a time and in order, each through an atomic
-// write and only where no file is yet. Destroying it waits for every file
-// handed over.
+// write. Once a file could not be written, the rest handed over are dropped:
+// the disk that refused one would most likely refuse them all. Destroying it
+// waits for every file handed over.
 class SpriteFileWriter {
 public:
     SpriteFileWriter() = default;
@@ -25,9 +27,10 @@ public:
     SpriteFileWriter& operator=(const SpriteFileWriter&) = delete;
     ~SpriteFileWriter();
 
-    // Hands the sprite of `key` over to be written to `file`. Where no thread
-    // can start, the file is written here and then. Waits while the sprites
-    // not yet written hold more than a few megabytes.
+    // Hands the sprite of `key` over to be written to `file`, whose content
+    // could not be used. Where no thread can start, the file is written here
+    // and then. Waits while the sprites not yet written hold more than a few
+    // megabytes. Never fails: a failure is kept for `take_failure`.
     void post(const std::string& key, std::filesystem::path file, const assets::Sprite& sprite);
 
     // Waits until the file of `key`, if it is still to be written, is done.
@@ -36,9 +39,9 @@ public:
     // Waits until every file handed over is done.
     void drain();
 
-    // Takes the error of the first file that could not be written since the
-    // last call, if any.
-    std::exception_ptr take_error();
+    // The failure of the file that could not be written ("cannot write
+    // {file}" over the system's reason), once.
+    std::optional<core::Error> take_failure();
 
 private:
     struct Job {
@@ -48,6 +51,8 @@ private:
     };
 
     void work();
+    // Keeps the first failure; the mutex is held.
+    void note(std::optional<core::Error> failure);
 
     std::mutex mutex_;
     std::condition_variable posted_;
@@ -55,12 +60,16 @@ private:
     std::deque<Job> jobs_;
     std::multiset<std::string> unwritten_;  // keys posted and not yet done
     std::size_t unwritten_pixels_ = 0;
-    std::exception_ptr error_;
+    std::optional<core::Error> failure_;  // not yet taken
+    bool failed_ = false;
     bool stopping_ = false;
     std::thread thread_;  // last: stops before anything it uses is destroyed
 };
 
-// Writes the cache file of one sprite unless the name is already taken.
+// Writes the cache file of one sprite whose file could not be used: where
+// there is none, or over the regular file there, which the caller found
+// damaged. A folder, a link or a special file in its place is someone
+// else's and stays.
 void write_sprite_file(const std::filesystem::path& file, const assets::Sprite& sprite);
 
 }  // namespace render

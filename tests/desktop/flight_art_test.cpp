@@ -1,9 +1,13 @@
 // Catalog pictures, content artwork and their caches at the presentation scale.
+#include <algorithm>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
 #include "flight_fixture.hpp"
 #include "render/scale.hpp"
+#include "synthetic/bytes.hpp"
 #include "synthetic/writers.hpp"
 
 namespace {
@@ -89,6 +93,49 @@ TEST(FlightArt, RawPicturesAreDecodedOnceAndFailuresAreNotRemembered) {
         FAIL() << "drawn";
     } catch (const core::Error& error) {
         EXPECT_EQ(error.message(), "art animation must have frames");
+    }
+}
+
+// The sprite cache's disk only saves work: a flight whose cache folder
+// cannot be made, or whose files cannot be written, is drawn from memory,
+// and the player is told once, with the path, on standard error and in the
+// status line.
+TEST(FlightArt, ASpriteCacheThatCannotBeWrittenIsToldOnceAndTheFlightGoesOn) {
+    Fixture fixture;
+    const std::filesystem::path taken = fixture.profile.path() / "taken";
+    synthetic::write_file(taken, synthetic::to_bytes("x"));
+    struct Case {
+        std::filesystem::path directory;
+        std::string told;
+    };
+    const Case cases[] = {
+        {taken / "sprites", fmt::format("Sprites not cached on disk this run: cannot create {}: Not a directory",
+                                        (taken / "sprites").string())},
+        // A folder that takes no new files, also for root.
+        {"/proc/self/fd", "Sprites not cached on disk this run: cannot write /proc/self/fd/"},
+    };
+    desktop::Host& host = fixture.open(2);
+    host.world = fixture.world();
+    host.screen = desktop::Screen::Flight;
+    const render::Canvas from_memory = host.draw();
+    ASSERT_GT(std::ranges::count(from_memory.pixels(), flight_test::terrain_colour), 0);
+    for (const Case& c : cases) {
+        host.status.clear();
+        host.sprite_cache = render::SpriteCache(c.directory);
+        testing::internal::CaptureStderr();
+        const render::Canvas canvas = host.draw();
+        // As the frame loop does at its end: the writes handed over are done.
+        host.sprite_cache.flush();
+        host.tell_sprite_cache_failure();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(std::ranges::equal(canvas.pixels(), from_memory.pixels())) << c.told;
+        EXPECT_TRUE(host.status.starts_with(c.told)) << host.status;
+        EXPECT_EQ(err, host.status + "\n");
+        testing::internal::CaptureStderr();
+        host.draw();
+        host.sprite_cache.flush();
+        host.tell_sprite_cache_failure();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
 

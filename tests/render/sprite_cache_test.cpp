@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "assets/sprite_json.hpp"
@@ -71,32 +72,46 @@ TEST(SpriteCache, WritesOnceAndReadsBackFromDisk) {
     EXPECT_EQ(read(file), assets::sprite_to_json(planted));
 }
 
-TEST(SpriteCache, UnusableFilesAreRecomputedAndLeftAlone) {
+TEST(SpriteCache, DamagedFilesAreReplacedAndOthersLeftAlone) {
     const synthetic::TempDir temp;
     const fs::path file = temp.path() / (render::sprite_cache_key(two, 2, false) + ".json");
-    const std::string cases[] = {
-        "not json",
-        R"({"width":4,"height":2,"pixels":[1,2,3,4,5,6,7,257]})",
-        R"({"width":2,"height":4,"pixels":[1,2,3,4,5,6,7,8]})",
-        R"({"width":4,"height":2,"pixels":[1,2,3,4,5,6,7]})",
-        R"({"width":4,"height":2})",
+    const std::string good = assets::sprite_to_json(render::upscale(two, 2));
+    const std::function<void()> damages[] = {
+        [&] { write(file, "not json"); },
+        [&] { write(file, R"({"width":4,"height":2,"pixels":[1,2,3,4,5,6,7,257]})"); },
+        [&] { write(file, R"({"width":2,"height":4,"pixels":[1,2,3,4,5,6,7,8]})"); },
+        [&] { write(file, R"({"width":4,"height":2,"pixels":[1,2,3,4,5,6,7]})"); },
+        [&] { write(file, R"({"width":4,"height":2})"); },
+        [&] { write(file, good.substr(0, good.size() / 2)); },
+        [&] { write(file, ""); },
+        // Longer than any cache file of this request could be.
+        [&] {
+            write(file, good);
+            fs::resize_file(file, std::uint64_t{2} << 30);
+        },
     };
-    for (const auto& text : cases) {
-        write(file, text);
-        SpriteCache cache(temp.path());
-        EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2)) << text;
-        EXPECT_EQ(read(file), text);
+    for (std::size_t i = 0; i < std::size(damages); ++i) {
+        damages[i]();
+        {
+            SpriteCache cache(temp.path());
+            EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2)) << i;
+        }
+        // Sizes first: a file left as it was may be 2 GiB.
+        ASSERT_EQ(fs::file_size(file), good.size()) << i;
+        EXPECT_EQ(read(file), good) << i;
+        // The next run takes the file as it is.
+        SpriteCache next(temp.path());
+        EXPECT_EQ(next.get(two, 2, false), render::upscale(two, 2)) << i;
+        EXPECT_FALSE(next.take_disk_failure()) << i;
+        fs::remove(file);
     }
-    // Not even readable as a file: each is passed over at once and kept.
+    // A folder, a pipe or a link in the file's place is not the cache's: it
+    // stays, and the sprite is served from memory.
     const std::function<void()> makers[] = {
         [&] { fs::create_directory(file); },
         [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
         [&] { fs::create_symlink("/dev/zero", file); },
-        // Longer than any cache file of this request could be.
-        [&] {
-            write(file, assets::sprite_to_json(render::upscale(two, 2)));
-            fs::resize_file(file, std::uint64_t{2} << 30);
-        },
+        [&] { fs::create_symlink("nowhere", file); },
     };
     for (const auto& make : makers) {
         fs::remove(file);
@@ -104,12 +119,15 @@ TEST(SpriteCache, UnusableFilesAreRecomputedAndLeftAlone) {
         const auto type = fs::symlink_status(file).type();
         SpriteCache cache(temp.path());
         EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2));
+        EXPECT_EQ(&cache.get(two, 2, false), &cache.memory().begin()->second);
+        cache.flush();
+        EXPECT_FALSE(cache.take_disk_failure());
         EXPECT_EQ(fs::symlink_status(file).type(), type);
     }
+    EXPECT_EQ(fs::read_symlink(file), "nowhere");
 }
 
-TEST(SpriteCache, FailuresChangeNothing) {
-    const synthetic::TempDir temp;
+TEST(SpriteCache, AnUpscaleFailureChangesNothing) {
     SpriteCache memory_only(std::nullopt);
     memory_only.get(two, 2, false);
     EXPECT_THROW(
@@ -123,14 +141,6 @@ TEST(SpriteCache, FailuresChangeNothing) {
         },
         core::Error);
     EXPECT_EQ(memory_only.memory().size(), 1u);
-
-    // The cache directory's place is taken by a file.
-    const fs::path blocked = temp.path() / "sprites";
-    write(blocked, "x");
-    SpriteCache cache(blocked);
-    EXPECT_THROW(cache.get(two, 2, false), core::Error);
-    EXPECT_TRUE(cache.memory().empty());
-    EXPECT_EQ(read(blocked), "x");
 }
 
 TEST(SpriteCache, FilesAreWrittenBehindTheCallsAndWaitedFor) {
@@ -157,27 +167,67 @@ TEST(SpriteCache, FilesAreWrittenBehindTheCallsAndWaitedFor) {
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 3);
 }
 
-TEST(SpriteCache, AFileThatCannotBeWrittenIsToldByTheNextCallOrTheFlush) {
-    // A directory that exists but takes no new files.
+// The disk only saves work: whatever refuses a file, the sprite is served
+// from memory, and the failure is told once with the path that failed.
+TEST(SpriteCache, ADirectoryThatCannotBeMadeIsToldOnce) {
+    const synthetic::TempDir temp;
+    const fs::path taken = temp.path() / "taken";
+    write(taken, "x");
+    struct Case {
+        fs::path directory;
+        std::string told;
+    };
+    const Case cases[] = {
+        {taken, fmt::format("cannot create {}: Not a directory", taken.string())},
+        {taken / "sprites", fmt::format("cannot create {}: Not a directory", (taken / "sprites").string())},
+    };
+    const Sprite a{1, 1, {1}};
+    for (const Case& c : cases) {
+        SpriteCache cache(c.directory);
+        EXPECT_EQ(cache.get(two, 2, false), render::upscale(two, 2)) << c.told;
+        EXPECT_EQ(cache.get(a, 3, true), render::nearest(a, 3)) << c.told;
+        EXPECT_EQ(cache.memory().size(), 2u);
+        cache.flush();
+        const std::optional<core::Error> told = cache.take_disk_failure();
+        ASSERT_TRUE(told) << c.told;
+        EXPECT_EQ(std::string(told->what()), c.told);
+        EXPECT_FALSE(cache.take_disk_failure());
+        cache.get(a, 4, true);
+        EXPECT_FALSE(cache.take_disk_failure());
+    }
+    EXPECT_EQ(read(taken), "x");
+}
+
+TEST(SpriteCache, AFileThatCannotBeWrittenIsToldOnce) {
+    // A directory that exists but takes no new files, also for root.
     const fs::path closed = "/proc/self/fd";
     const Sprite a{1, 1, {1}}, b{1, 1, {2}};
+    const std::string told_start =
+        fmt::format("cannot write {}/{}.json: ", closed.string(), render::sprite_cache_key(a, 2, true));
     {
         SpriteCache cache(closed);
         EXPECT_EQ(cache.get(a, 2, true), render::nearest(a, 2));
-        EXPECT_THROW(cache.flush(), core::Error);
-        // Told once.
         cache.flush();
-        EXPECT_EQ(cache.memory().size(), 1u);
+        const std::optional<core::Error> told = cache.take_disk_failure();
+        ASSERT_TRUE(told);
+        EXPECT_TRUE(std::string(told->what()).starts_with(told_start)) << told->what();
+        EXPECT_GT(std::string(told->what()).size(), told_start.size());
+        // Later sprites skip the disk: nothing more to tell.
+        EXPECT_EQ(cache.get(b, 2, true), render::nearest(b, 2));
+        cache.flush();
+        EXPECT_FALSE(cache.take_disk_failure());
+        EXPECT_EQ(cache.memory().size(), 2u);
     }
     // With room for one sprite, asking for the first again waits for its
-    // file, so the failure shows by then at the latest, and the call changes
-    // nothing.
+    // file, whose failure is taken then, and the sprite is made again.
     SpriteCache cache(closed, 8);
     cache.get(a, 2, true);
     cache.get(b, 2, true);
-    EXPECT_THROW(cache.get(a, 2, true), core::Error);
+    EXPECT_EQ(cache.get(a, 2, true), render::nearest(a, 2));
     ASSERT_EQ(cache.memory().size(), 1u);
-    EXPECT_EQ(cache.memory().begin()->second, render::nearest(b, 2));
+    const std::optional<core::Error> told = cache.take_disk_failure();
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(std::string(told->what()).starts_with(told_start)) << told->what();
 }
 
 TEST(SpriteCache, EmptiesMemoryPastTheBudgetAndFallsBackOnDisk) {

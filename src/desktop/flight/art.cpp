@@ -1,6 +1,7 @@
 // Catalog pictures, content artwork and HD replacements at the presentation
 // scale, and the caches they share.
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include <fmt/format.h>
@@ -97,6 +98,13 @@ void store_art(Host& host, std::string key, assets::Sprite picture) {
 using namespace flight;
 
 assets::Sprite Host::raw(std::uint32_t id) { return decoded(*this, id); }
+
+void Host::tell_sprite_cache_failure() {
+    const std::optional<core::Error> failure = sprite_cache.take_disk_failure();
+    if (!failure) return;
+    status = fmt::format("Sprites not cached on disk this run: {}", failure->what());
+    std::fputs((status + "\n").c_str(), stderr);
+}
 
 void Host::native_blit(render::Canvas& canvas, std::uint32_t id, float x, float y) {
     const std::size_t scale = canvas.scale();

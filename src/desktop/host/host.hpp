@@ -372,6 +372,9 @@ public:
     void native_blit(render::Canvas& canvas, std::uint32_t id, float x, float y);
     void art(render::Canvas& canvas, const content::Art& artwork, std::string_view owner, std::uint32_t frame, float x,
              float y);
+    // Tells once, on standard error and in the status line, why the sprite
+    // cache stopped writing to disk; the run goes on with sprites in memory.
+    void tell_sprite_cache_failure();
 
     // ==== Projectiles, effects and the player ship (flight/) =====================================
 

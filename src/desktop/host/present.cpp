@@ -37,6 +37,7 @@ Rect whole(std::int32_t width, std::int32_t height) {
 
 render::Canvas Host::draw() {
     render::Canvas drawn = draw_content();
+    tell_sprite_cache_failure();
     if (world || cinematic || screen == Screen::Title) return drawn;
     // A menu screen sits at (40, 12) of the 400 x 225 menu canvas.
     const std::size_t scale = drawn.scale();

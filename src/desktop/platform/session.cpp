@@ -344,8 +344,9 @@ void run_session(RunArguments arguments, const WalkHooks& hooks) {
         if (hooks.max_frames && presented >= *hooks.max_frames) quit = true;
         last_frame = now;
     }
-    // The sprite files the frames handed over are written, or their error told.
+    // The sprite files the frames handed over are written, or their failure told.
     host.sprite_cache.flush();
+    host.tell_sprite_cache_failure();
     if (hooks.after_loop) hooks.after_loop(host);
 
     if (arguments.benchmark && !work_samples.empty()) {
