@@ -14,13 +14,14 @@ namespace {
 // Sprites handed over and not yet written are held to about 16 MiB of pixels.
 constexpr std::size_t max_unwritten_pixels = std::size_t{8} << 20;
 
-// The failure of writing one file, named after it.
+// The failure of writing one file, named after it. The atomic write names
+// its target already; only the system's reason is kept beneath this name.
 std::optional<core::Error> failure_of_writing(const std::filesystem::path& file, const assets::Sprite& sprite) {
     try {
         write_sprite_file(file, sprite);
         return std::nullopt;
-    } catch (core::Error& error) {
-        return std::move(error.context(fmt::format("cannot write {}", file.string())));
+    } catch (const core::Error& error) {
+        return std::move(core::Error(error.root_cause()).context(fmt::format("cannot write {}", file.string())));
     } catch (const std::exception& error) {
         return std::move(core::Error(error.what()).context(fmt::format("cannot write {}", file.string())));
     }
