@@ -20,9 +20,9 @@ constexpr std::uint8_t chord = 2;
 constexpr std::uint8_t counter = 3;
 
 // Volumes: the tune and the bass in front, the chords behind.
-constexpr std::uint8_t lead_volume = 120;
+constexpr std::uint8_t lead_volume = 127;
 constexpr std::uint8_t bass_volume = 118;
-constexpr std::uint8_t pad_volume = 76;
+constexpr std::uint8_t pad_volume = 64;
 constexpr std::uint8_t arpeggio_volume = 80;
 
 // A bar of a four-on-the-floor kit, hats on the eighths.

@@ -216,7 +216,7 @@ Wave design(std::string_view name, std::uint32_t patch) {
         const Wave metal = envelope(ring(tone(Shape::sine, 300, 620, 620), tone(Shape::sine, 300, 1010, 1010)), 1, 110);
         return mix(thud, metal, 180);
     }
-    if (name == n::sound_enemy_shot) return shot(Shape::triangle, 120, 900, 260, patch, 80);
+    if (name == n::sound_enemy_shot) return shot(Shape::triangle, 120, 900, 260, patch, 40);
     // The spare rows: a two-note blip of a pitch of their own.
     const std::uint32_t hz = 400 + 60 * (patch % 16);
     return beeps(2, hz, hz * 3 / 2, 60, 20);

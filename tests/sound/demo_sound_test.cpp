@@ -99,7 +99,7 @@ TEST(DemoMusic, EveryScoreIsATuneOverABassLineThatLoopsCleanly) {
     for (const auto& [name, bytes] : demo_scores()) {
         SCOPED_TRACE(name);
         const audio::MusScore score = sound::decode_music(bytes);  // within the limits of package music
-        const Lines l = lines(score);
+        Lines l = lines(score);
         EXPECT_EQ(l.held_at_end, 0u) << "a note rings over the loop";
         ASSERT_GT(l.end, 5u * audio::score_tick_rate);
         ASSERT_FALSE(l.notes[lead].empty());
@@ -229,7 +229,7 @@ struct Traits {
     double ms = 0;        // from the first to the last sample above 1/16 of full scale
     double crossings = 0; // zero crossings a millisecond, first third and last third
     double late_crossings = 0;
-    double roughness = 0; // how far each sample departs from its neighbours' mean, over the level
+    double irregularity = 0;  // spread of the spans between zero crossings over their mean
     std::size_t gaps = 0; // silences of 10 ms or more between sounds
 };
 
@@ -250,14 +250,20 @@ Traits traits(const std::vector<std::uint8_t>& s) {
     const std::size_t third = (last - first) / 3;
     t.crossings = crossings(first, first + third);
     t.late_crossings = crossings(last - third, last);
-    double departure = 0;
-    double level = 0;
-    for (std::size_t i = first + 1; i + 1 < last; ++i) {
-        const double v = s[i] - 128.0;
-        departure += std::abs(v - (s[i - 1] + s[i + 1] - 256.0) / 2);
-        level += std::abs(v);
+    std::vector<double> spans;
+    std::size_t previous = first;
+    for (std::size_t i = first + 1; i < last; ++i) {
+        if ((s[i - 1] < 128) == (s[i] < 128)) continue;
+        if (previous != first) spans.push_back(static_cast<double>(i - previous));
+        previous = i;
     }
-    t.roughness = departure / std::max(level, 1.0);
+    if (spans.size() > 2) {
+        double mean = 0;
+        for (const double d : spans) mean += d / static_cast<double>(spans.size());
+        double variance = 0;
+        for (const double d : spans) variance += (d - mean) * (d - mean) / static_cast<double>(spans.size());
+        t.irregularity = std::sqrt(variance) / mean;
+    }
     std::size_t quiet = 0;
     for (std::size_t i = first; i < last; ++i) {
         quiet = loud(i) ? 0 : quiet + 1;
@@ -291,9 +297,10 @@ TEST(DemoEffects, ShotsZapExplosionsRumblePickupsRiseWarningsBeep) {
     for (const Traits& shot : {gun, laser, enemy_shot}) EXPECT_GT(shot.crossings, shot.late_crossings * 1.3);
     EXPECT_LT(gun.ms, 120);
     EXPECT_LT(gun.ms, enemy_shot.ms);
-    // Explosions are rough noise and last; the big one longest.
+    // Explosions are noise, crossing zero at no steady pitch, and last; the
+    // big one longest.
     for (const Traits& blast : {air, big_air, ground}) {
-        EXPECT_GT(blast.roughness, 2 * gun.roughness);
+        EXPECT_GT(blast.irregularity, 2 * std::max({gun.irregularity, laser.irregularity, enemy_shot.irregularity}));
         EXPECT_GT(blast.ms, 3 * gun.ms);
     }
     EXPECT_GT(big_air.ms, air.ms);
