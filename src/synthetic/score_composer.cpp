@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "core/error.hpp"
@@ -174,41 +175,48 @@ ScoreLine pad(std::uint8_t channel, std::uint8_t program, std::uint8_t volume, c
     return line;
 }
 
-ScoreLine bass(std::uint8_t channel, std::uint8_t program, std::uint8_t volume, const std::vector<Chord>& chords,
-               std::uint32_t bar, std::uint8_t low, const std::vector<int>& pattern, std::uint32_t pattern_step,
-               int transpose) {
+namespace {
+
+// A note every `step` steps through each chord's bar: `pick` (the chord,
+// the pattern entry) gives its pitch before transposing, or none for a rest.
+template <typename Pick>
+ScoreLine patterned(std::uint8_t channel, std::uint8_t program, std::uint8_t volume, const std::vector<Chord>& chords,
+                    std::uint32_t bar, const std::vector<int>& pattern, std::uint32_t step, int transpose, Pick pick) {
     ScoreLine line{.channel = channel, .program = program, .pan = 64, .notes = {}, .steps = 0};
     for (const Chord& chord : chords) {
-        const int root = at_or_above(chord.bass, low);
-        for (std::uint32_t s = 0; s < bar; s += pattern_step) {
-            const int offset = pattern[(s / pattern_step) % pattern.size()];
-            if (offset >= 0) {
-                line.notes.push_back({.start = line.steps + s, .length = pattern_step,
-                                      .pitches = {note_number(root + offset + transpose, "bass")},
-                                      .volume = s == 0 ? accent(volume) : volume});
-            }
+        for (std::uint32_t s = 0; s < bar; s += step) {
+            const std::optional<int> n = pick(chord, pattern[(s / step) % pattern.size()]);
+            if (!n) continue;
+            line.notes.push_back({.start = line.steps + s, .length = step,
+                                  .pitches = {note_number(*n + transpose, "pattern")},
+                                  .volume = s == 0 ? accent(volume) : volume});
         }
         line.steps += bar;
     }
     return line;
 }
 
+}  // namespace
+
+ScoreLine bass(std::uint8_t channel, std::uint8_t program, std::uint8_t volume, const std::vector<Chord>& chords,
+               std::uint32_t bar, std::uint8_t low, const std::vector<int>& pattern, std::uint32_t pattern_step,
+               int transpose) {
+    return patterned(channel, program, volume, chords, bar, pattern, pattern_step, transpose,
+                     [&](const Chord& chord, int offset) -> std::optional<int> {
+                         if (offset < 0) return std::nullopt;
+                         return at_or_above(chord.bass, low) + offset;
+                     });
+}
+
 ScoreLine arpeggio(std::uint8_t channel, std::uint8_t program, std::uint8_t volume, const std::vector<Chord>& chords,
                    std::uint32_t bar, std::uint8_t low, const std::vector<int>& index, std::uint32_t pattern_step,
                    int transpose) {
-    ScoreLine line{.channel = channel, .program = program, .pan = 64, .notes = {}, .steps = 0};
-    for (const Chord& chord : chords) {
-        const std::vector<int> tones = voicing(chord, low);
-        const int count = static_cast<int>(tones.size());
-        for (std::uint32_t s = 0; s < bar; s += pattern_step) {
-            const int k = index[(s / pattern_step) % index.size()];
-            const int n = tones[static_cast<std::size_t>(k % count)] + octave_steps * (k / count);
-            line.notes.push_back({.start = line.steps + s, .length = pattern_step,
-                                  .pitches = {note_number(n + transpose, "arpeggio")}, .volume = volume});
-        }
-        line.steps += bar;
-    }
-    return line;
+    return patterned(channel, program, volume, chords, bar, index, pattern_step, transpose,
+                     [&](const Chord& chord, int k) -> std::optional<int> {
+                         const std::vector<int> tones = voicing(chord, low);
+                         const int count = static_cast<int>(tones.size());
+                         return tones[static_cast<std::size_t>(k % count)] + octave_steps * (k / count);
+                     });
 }
 
 ScoreLine drums(std::uint8_t note, std::uint8_t volume, std::string_view grid) {

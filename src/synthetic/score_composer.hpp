@@ -41,8 +41,8 @@ struct Score {
 ScoreLine melody(std::uint8_t channel, std::uint8_t program, std::uint8_t volume, std::string_view text,
                  int transpose = 0);
 
-// Chord notation, one chord a bar of `bar` steps: "am", "f", "c#m", "bb7",
-// "gmaj7", "d/a" (a slash names the bass note). Roots sit in `octave`.
+// Chord notation: "am", "f", "c#m", "bb7", "gmaj7", "dm7", "esus4", "d/a"
+// (a slash names the bass note).
 struct Chord {
     std::uint8_t root = 0;  // pitch class 0-11, c = 0
     std::vector<std::uint8_t> intervals;  // semitones above the root, 0 first
@@ -55,14 +55,15 @@ ScoreLine pad(std::uint8_t channel, std::uint8_t program, std::uint8_t volume, c
               std::uint32_t bar, std::uint8_t low, int transpose = 0);
 
 // A bass line: each bar follows `pattern`, semitones above the chord's
-// bass note in `octave` (a negative entry is a rest), one entry per
-// `pattern_step` steps.
+// bass note at or above `low` (a negative entry is a rest), one entry per
+// `pattern_step` steps, the first of each bar accented.
 ScoreLine bass(std::uint8_t channel, std::uint8_t program, std::uint8_t volume, const std::vector<Chord>& chords,
                std::uint32_t bar, std::uint8_t low, const std::vector<int>& pattern, std::uint32_t pattern_step,
                int transpose = 0);
 
-// An arpeggio through each chord's tones from `low` upwards, `index`
-// entries picking tones (0 the root, 3 the root an octave up...).
+// An arpeggio through each chord's tones voiced from `low` upwards, the
+// `index` entries picking tones (0 the lowest; past the last tone the
+// same tones an octave up), one entry per `pattern_step` steps.
 ScoreLine arpeggio(std::uint8_t channel, std::uint8_t program, std::uint8_t volume, const std::vector<Chord>& chords,
                    std::uint32_t bar, std::uint8_t low, const std::vector<int>& index, std::uint32_t pattern_step,
                    int transpose = 0);
