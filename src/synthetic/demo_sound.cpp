@@ -166,7 +166,9 @@ Wave beeps(std::uint32_t count, std::uint32_t high, std::uint32_t low, std::uint
     Wave out;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint32_t hz = k % 2 == 0 ? high : low;
-        out = then(then(std::move(out), envelope(tone(Shape::square, ms, hz, hz), 2, ms * 4)), silence(gap));
+        // A triangle with an edge of square: clear without the square's glare.
+        const Wave beep = mix(tone(Shape::triangle, ms, hz, hz), tone(Shape::square, ms, hz, hz), 64);
+        out = then(then(std::move(out), envelope(beep, 2, ms * 4)), silence(gap));
     }
     return out;
 }
