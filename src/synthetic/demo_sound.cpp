@@ -152,12 +152,14 @@ Wave shot(Shape shape, std::uint32_t ms, std::uint32_t from, std::uint32_t to, s
     return envelope(std::move(zap), 1, ms / 2);
 }
 
+// A triangle with an edge of square: clear without the square's glare.
+Wave chime(std::uint32_t ms, std::uint32_t hz) {
+    return mix(tone(Shape::triangle, ms, hz, hz), tone(Shape::square, ms, hz, hz), 64);
+}
+
 Wave arpeggio(std::initializer_list<std::uint32_t> notes, std::uint32_t ms) {
     Wave out;
-    for (const std::uint32_t hz : notes) {
-        out = then(std::move(out), envelope(mix(tone(Shape::triangle, ms, hz, hz), tone(Shape::square, ms, hz, hz), 64),
-                                            1, ms));
-    }
+    for (const std::uint32_t hz : notes) out = then(std::move(out), envelope(chime(ms, hz), 1, ms));
     const std::uint32_t top = *(notes.end() - 1) * 2;
     return then(std::move(out), envelope(tone(Shape::triangle, ms * 3, top, top), 1, ms));
 }
@@ -166,9 +168,7 @@ Wave beeps(std::uint32_t count, std::uint32_t high, std::uint32_t low, std::uint
     Wave out;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint32_t hz = k % 2 == 0 ? high : low;
-        // A triangle with an edge of square: clear without the square's glare.
-        const Wave beep = mix(tone(Shape::triangle, ms, hz, hz), tone(Shape::square, ms, hz, hz), 64);
-        out = then(then(std::move(out), envelope(beep, 2, ms * 4)), silence(gap));
+        out = then(then(std::move(out), envelope(chime(ms, hz), 2, ms * 4)), silence(gap));
     }
     return out;
 }
