@@ -6,7 +6,8 @@
 #include "synthetic/bytes.hpp"
 
 // Synthetic music and sounds that exercise the mixer: a short arrangement
-// for listening and golden tests, and a dense one for speed.
+// for listening and golden tests, a dense one for speed, and the demo's
+// music and effects as the mixer plays them, for listening.
 namespace synthetic {
 
 // MUS bytes: about 1.2 s of lead, bass, a panned pad and drums with volume,
