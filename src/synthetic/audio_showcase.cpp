@@ -1,5 +1,6 @@
 #include "synthetic/audio_showcase.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -7,7 +8,10 @@
 #include "sound/capture.hpp"
 #include "sound/sound_file.hpp"
 
+#include "legacy_tables/legacy_tables.hpp"
 #include "synthetic/audio_writers.hpp"
+#include "synthetic/demo_instruments.hpp"
+#include "synthetic/demo_sound.hpp"
 
 namespace synthetic {
 
@@ -81,6 +85,29 @@ Bytes showcase_capture() {
         if (n == 120) mixer.sample_tagged(9, tone(11025, 330, 400), 127, 128, 127, 0);
         mixer.mix(buffer);
     }
+    return sound::encode_capture(mixer.capture->samples, mixer.capture->rate);
+}
+
+Bytes demo_score_capture(const Bytes& score, std::uint32_t seconds) {
+    audio::Mixer mixer(44100, demo_bank().bytes());
+    mixer.play_with_fade(audio::MusScore::decode(score), true, false);
+    mixer.start_capture(seconds);
+    std::vector<std::int16_t> buffer(1024);
+    while (mixer.capture->samples.size() < mixer.capture->limit) mixer.mix(buffer);
+    return sound::encode_capture(mixer.capture->samples, mixer.capture->rate);
+}
+
+Bytes demo_effect_capture(std::size_t row) {
+    const legacy_tables::LegacySound& sound = legacy_tables::sound_rows.at(row);
+    audio::Mixer mixer(44100, demo_bank().bytes());
+    mixer.start_capture(5);
+    constexpr std::int32_t centre = 127;
+    mixer.sample(sound::decode(effect_patch(sound.asset + 4)), centre, sound.pitch, sound.volume, sound.priority);
+    std::vector<std::int16_t> buffer(1024);
+    const auto playing = [&] {
+        return std::any_of(mixer.sample_voices.begin(), mixer.sample_voices.end(), [](const auto& v) { return v.has_value(); });
+    };
+    while (playing() && mixer.capture->samples.size() < mixer.capture->limit) mixer.mix(buffer);
     return sound::encode_capture(mixer.capture->samples, mixer.capture->rate);
 }
 

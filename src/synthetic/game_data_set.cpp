@@ -7,15 +7,15 @@
 #include <fmt/format.h>
 
 #include "legacy_tables/legacy_tables.hpp"
-#include "synthetic/audio_showcase.hpp"
-#include "synthetic/audio_writers.hpp"
 #include "synthetic/demo_art.hpp"
 #include "synthetic/demo_campaign.hpp"
+#include "synthetic/demo_fonts.hpp"
+#include "synthetic/demo_instruments.hpp"
+#include "synthetic/demo_music.hpp"
 #include "synthetic/demo_palette.hpp"
 #include "synthetic/demo_sound.hpp"
 #include "synthetic/demo_terrain.hpp"
 #include "synthetic/flight_pictures.hpp"
-#include "synthetic/demo_fonts.hpp"
 #include "synthetic/movie_data.hpp"
 
 namespace synthetic {
@@ -195,7 +195,7 @@ void GameDataSet::write_into(GameData& data) const {
     if (scores) {
         for (std::size_t n = 1; n <= names::flight_score_count; ++n) {
             add(score_id(n), fmt::format("music/{}", names::flight_score(n)),
-                desktop ? showcase_score() : to_bytes("score"));
+                desktop ? flight_theme(n) : to_bytes("score"));
         }
     }
 
@@ -203,21 +203,18 @@ void GameDataSet::write_into(GameData& data) const {
         std::uint32_t id = desktop_id;
         add(id++, fmt::format("fonts/{}", names::system_font), body_font().bytes());
         add(id++, fmt::format("fonts/{}", names::second_font), title_font().bytes());
-        add(id++, std::string(names::instrument_bank), GenmidiBank().bytes());
-        for (const std::string_view score : {names::main_menu_score, names::hangar_score, names::intro_score,
-                                             names::death_score}) {
-            add(id++, fmt::format("music/{}", score), showcase_score());
-        }
+        add(id++, std::string(names::instrument_bank), demo_bank().bytes());
+        add(id++, fmt::format("music/{}", names::main_menu_score), menu_theme());
+        add(id++, fmt::format("music/{}", names::hangar_score), hangar_theme());
+        add(id++, fmt::format("music/{}", names::intro_score), intro_theme());
+        add(id++, fmt::format("music/{}", names::death_score), death_theme());
         for (std::size_t n = 0; n < names::pilot_picture_count; ++n) {
             add(id++, fmt::format("pictures/{}", names::pilot_pictures[n]), pilot_picture(n));
         }
         // A patch for every sound the table names.
         std::set<std::uint32_t> patches;
         for (const auto& row : legacy_tables::sound_rows) patches.insert(row.asset + 4);
-        std::size_t rank = 0;
-        for (const std::uint32_t patch : patches) {
-            add(patch, fmt::format("sounds/S{}.DIG", patch), effect_patch(rank++, patch));
-        }
+        for (const std::uint32_t patch : patches) add(patch, fmt::format("sounds/S{}.DIG", patch), effect_patch(patch));
         MovieData movies;
         movies.sounds.clear();
         movies.missing = missing_movies;
