@@ -32,6 +32,20 @@ namespace {
 
 constexpr std::uint64_t frame_ns = 16666667;
 
+// A run of the desktop on the data's base content, with the per-user
+// folders at `paths` and the mods folder under `profile`.
+desktop::platform::RunArguments run_arguments(assets::Catalog catalog, content::Registry base,
+                                              const persistence::Paths& paths, const std::filesystem::path& profile) {
+    return desktop::platform::RunArguments{
+        desktop::StartArguments{std::move(catalog), std::move(base), paths, profile / "mods", false},
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+}
+
+// A check that the host shows `screen`.
+std::function<bool(const desktop::Host&)> on(desktop::Screen screen) {
+    return [screen](const desktop::Host& host) { return host.screen == screen; };
+}
+
 void push_key(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
@@ -50,10 +64,8 @@ void push_quit() {
 int walk(const std::filesystem::path& data, const std::filesystem::path& profile, const std::filesystem::path& shots) {
     assets::Catalog catalog = assets::Catalog::open(data);
     content::Registry base = content::Registry::base(catalog);
-    desktop::platform::RunArguments arguments{
-        desktop::StartArguments{std::move(catalog), std::move(base), persistence::Paths::under_profile_root(profile),
-                                profile / "mods", false},
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+    desktop::platform::RunArguments arguments =
+        run_arguments(std::move(catalog), std::move(base), persistence::Paths::under_profile_root(profile), profile);
     desktop::platform::WalkHooks hooks;
     hooks.frame_ns = frame_ns;
     hooks.max_frames = 600;
@@ -97,9 +109,7 @@ int pilot_walk(const std::filesystem::path& data, const std::filesystem::path& p
     assets::Catalog catalog = assets::Catalog::open(data);
     content::Registry base = content::Registry::base(catalog);
     const persistence::Paths paths = persistence::Paths::under_profile_root(profile);
-    desktop::platform::RunArguments arguments{
-        desktop::StartArguments{std::move(catalog), std::move(base), paths, profile / "mods", false},
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+    desktop::platform::RunArguments arguments = run_arguments(std::move(catalog), std::move(base), paths, profile);
     bool ok = true;
     const auto check = [&](bool condition, const char* what) {
         if (!condition) std::fprintf(stderr, "pilot walk: %s\n", what);
@@ -315,12 +325,9 @@ int menus_walk(const std::filesystem::path& data, const std::filesystem::path& p
     const persistence::Paths paths = persistence::Paths::under_profile_root(profile);
     std::filesystem::create_directories(paths.config);
     persistence::atomic_write(paths.config / "config.toml", "scale = 1\nmusic_volume = 0\n");
-    desktop::platform::RunArguments arguments{
-        desktop::StartArguments{std::move(catalog), std::move(base), paths, profile / "mods", false},
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+    desktop::platform::RunArguments arguments = run_arguments(std::move(catalog), std::move(base), paths, profile);
 
     using desktop::Screen;
-    const auto on = [](Screen screen) { return [screen](const desktop::Host& host) { return host.screen == screen; }; };
     const auto selected = [](std::string start) {
         return [start](const desktop::Host& host) {
             const std::vector<std::string> rows = host.rows();
@@ -457,12 +464,9 @@ int screens_walk(const std::filesystem::path& data, const std::filesystem::path&
     pilot.mission = walk_content::first_base_mission;
     std::filesystem::create_directories(paths.data);
     pilot.save(paths.save_path(0));
-    desktop::platform::RunArguments arguments{
-        desktop::StartArguments{std::move(catalog), std::move(base), paths, profile / "mods", false},
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+    desktop::platform::RunArguments arguments = run_arguments(std::move(catalog), std::move(base), paths, profile);
 
     using desktop::Screen;
-    const auto on = [](Screen screen) { return [screen](const desktop::Host& host) { return host.screen == screen; }; };
     Script script(3, 100000000);
     // Row `row` of the current menu chosen from the top.
     const auto open_row = [&](int row, Screen screen, const char* why) {
@@ -555,12 +559,9 @@ int win_walk(const std::filesystem::path& data, const std::filesystem::path& pro
     pilot.legacy_progress = progress;
     std::filesystem::create_directories(paths.data);
     pilot.save(paths.save_path(0));
-    desktop::platform::RunArguments arguments{
-        desktop::StartArguments{std::move(catalog), std::move(base), paths, profile / "mods", false},
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+    desktop::platform::RunArguments arguments = run_arguments(std::move(catalog), std::move(base), paths, profile);
 
     using desktop::Screen;
-    const auto on = [](Screen screen) { return [screen](const desktop::Host& host) { return host.screen == screen; }; };
     const content::ContentId first("base:sector_1_wave_1");
     const content::ContentId second("base:sector_1_wave_2");
     // A quarter of a second a frame: about six ticks, so the 500 ticks of
