@@ -28,7 +28,6 @@ constexpr std::int16_t right_shot = 3;
 constexpr std::int16_t missile_shot = 4;
 
 // Explosions by the game's numbers.
-constexpr std::int32_t medium_blast = 0;
 constexpr std::int32_t large_blast = 1;
 constexpr std::int32_t large_blast_with_debris = 2;
 constexpr std::int32_t ground_blast_with_sparks = 4;
