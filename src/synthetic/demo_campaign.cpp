@@ -15,6 +15,10 @@ namespace {
 namespace value = assets::enemy_value;
 namespace gun_table = assets::enemy_gun;
 
+// Values the simulation's energy grab and the flight view read.
+constexpr std::size_t grab_susceptible_value = 5;
+constexpr std::size_t shadow_value = 11;
+
 // The game's shop objects that enemies drop.
 constexpr std::int32_t no_drop = -1;
 constexpr std::int32_t energy_object = 16;
@@ -92,13 +96,13 @@ EnemyRecord record(const std::string& name, const Design& d) {
     v[value::drop] = d.drop;
     v[value::explosion] = d.explosion;
     v[value::burst_interval] = d.volley_interval;
-    v[5] = d.boss ? 0 : 1;                  // the energy grab can silence its guns
+    v[grab_susceptible_value] = d.boss ? 0 : 1;  // the energy grab can silence its guns
     v[value::animation_timer] = 2;          // an animated kind changes frame every third tick
     v[value::frames] = d.frames;
     v[value::countdown_base] = fires_at_once;
     v[value::alternate_frames] = d.frames;  // the animation loops back to its first frame
     v[value::animation_mode] = 0;
-    v[11] = 1;                              // casts a shadow
+    v[shadow_value] = 1;                    // casts a shadow
     v[value::boss] = d.boss ? 1 : 0;
     v[value::hit_points] = d.health;
     v[value::reward] = d.reward;
