@@ -179,17 +179,22 @@ TEST(DemoCampaign, RecordsGiveTheirKindsSizesAndStructures) {
             SCOPED_TRACE(mission.id.str());
             // Every arrival names an enemy of the libraries.
             EXPECT_EQ(mission.spawns.size(), set.levels.at({sector, wave}).spawns.size());
-            // Structures stand on the ground and fall for a reward; the rest does not fall.
+            // Structures stand on the ground and fall for a reward, and their
+            // ruins do not fall again.
             std::size_t structures = 0;
             for (const content::TileDef& tile : mission.tiles) {
-                const std::uint32_t asset = tile.art.asset.value();
-                const std::uint32_t number = asset - synthetic::GameDataSet::tile_marker_id(asset / 0x2000) - 1;
-                const bool structure = number >= synthetic::first_structure_tile && number % 2 == 0;
-                EXPECT_EQ(tile.destroyed.has_value(), structure) << number;
-                if (!structure) continue;
+                if (!tile.destroyed) {
+                    EXPECT_EQ(tile.health, 0);
+                    continue;
+                }
                 ++structures;
                 EXPECT_GT(tile.health, 0);
                 EXPECT_GT(tile.reward, 0u);
+                for (const content::TileDef& ruin : mission.tiles) {
+                    if (ruin.art.asset == tile.destroyed->asset) {
+                        EXPECT_FALSE(ruin.destroyed.has_value());
+                    }
+                }
             }
             EXPECT_GE(structures, 2u);
         }
