@@ -73,8 +73,8 @@ void BM_BusyGameLevel(benchmark::State& state) {
     state.counters["most_enemies"] = static_cast<double>(most_enemies);
     state.counters["most_projectiles"] = static_cast<double>(most_projectiles);
 }
-// An arrival every 12 ticks keeps some 50 enemies on the field; every 6
-// ticks, some 100.
+// An arrival every 12 ticks keeps up to some 30 enemies on the field; every
+// 6 ticks, some 70.
 BENCHMARK(BM_BusyGameLevel)->Arg(12)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "assets/png.hpp"
+#include "synthetic/demo_campaign.hpp"
 #include "synthetic/flight_pictures.hpp"
 #include "synthetic/hd_pack.hpp"
 #include "synthetic/mod_package.hpp"
@@ -88,7 +89,17 @@ std::string art(std::string_view png, std::uint32_t w, std::uint32_t h, std::uin
     return fmt::format(R"({{"png":"{}","logical_width":{},"logical_height":{},"frames":{}}})", png, w, h, frames);
 }
 
+// The base content's id of a kind of the campaign's libraries.
+std::string base_enemy(std::size_t library, std::size_t record) {
+    return fmt::format("base:enemy_{}_{}", library - 1, record);
+}
+
 std::string content() {
+    // Game enemies that fire: fighters and bombers of the first two sectors,
+    // and the first sector's boss.
+    const std::string fighter = base_enemy(1, static_cast<std::size_t>(Roster::fighter));
+    const std::string bomber = base_enemy(2, static_cast<std::size_t>(Roster::bomber));
+    const std::string boss = base_enemy(boss_library, 0);
     std::string spawns;
     const auto spawn = [&](std::uint64_t tick, std::string_view enemy, std::int32_t x, std::int32_t y) {
         spawns += fmt::format(R"({}{{"tick":{},"enemy":"{}","x":{},"y":{}}})", spawns.empty() ? "" : ",", tick, enemy,
@@ -98,9 +109,9 @@ std::string content() {
         const auto t = static_cast<std::int32_t>(tick);
         if (tick % 5 == 0) spawn(tick, "busy:drone", 24 + (t * 37) % 260, -24);
         if (tick % 13 == 0) spawn(tick, "busy:tank", 24 + (t * 53) % 250, -32);
-        if (tick % 40 == 10) spawn(tick, "base:enemy_0_0", 60 + (t * 29) % 180, -20);
-        if (tick % 90 == 30) spawn(tick, "base:enemy_1_0", 100 + (t * 17) % 120, -20);
-        if (tick % 400 == 60) spawn(tick, "base:enemy_0_2", 140, -20);
+        if (tick % 40 == 10) spawn(tick, fighter, 60 + (t * 29) % 180, -20);
+        if (tick % 90 == 30) spawn(tick, bomber, 100 + (t * 17) % 120, -20);
+        if (tick % 400 == 60) spawn(tick, boss, 140, -20);
     }
     std::string layout;
     for (std::int32_t r = 0; r < rows; ++r) {

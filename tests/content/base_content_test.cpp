@@ -13,6 +13,7 @@
 #include "content/registry.hpp"
 #include "core/error.hpp"
 #include "legacy_tables/legacy_tables.hpp"
+#include "support/odd_game_data.hpp"
 #include "synthetic/game_data_set.hpp"
 
 namespace {
@@ -50,7 +51,7 @@ const content::MissionDef& mission(const Registry& r, std::size_t s, std::size_t
 }
 
 TEST(BaseContent, CompleteDataSetGivesEveryDefinition) {
-    const auto data = GameDataSet::complete().write();
+    const auto data = odd_game_data::set().write();
     const assets::Catalog catalog = data.open();
     const Registry registry = Registry::base(catalog);
 
@@ -97,7 +98,7 @@ TEST(BaseContent, CompleteDataSetGivesEveryDefinition) {
 }
 
 TEST(BaseContent, ItemsFollowTheObjectTable) {
-    const auto data = GameDataSet::complete().write();
+    const auto data = odd_game_data::set().write();
     const assets::Catalog catalog = data.open();
     const Registry registry = Registry::base(catalog);
     for (const auto& row : legacy_tables::objects()) {
@@ -136,7 +137,7 @@ TEST(BaseContent, ItemsFollowTheObjectTable) {
 }
 
 TEST(BaseContent, WeaponsFollowTheWeaponTable) {
-    const auto data = GameDataSet::complete().write();
+    const auto data = odd_game_data::set().write();
     const assets::Catalog catalog = data.open();
     const Registry registry = Registry::base(catalog);
     using B = content::WeaponBehavior;
@@ -189,7 +190,7 @@ TEST(BaseContent, WeaponsFollowTheWeaponTable) {
 }
 
 TEST(BaseContent, EnemiesFromLibraryRecords) {
-    const GameDataSet set = GameDataSet::complete();
+    const GameDataSet set = odd_game_data::set();
     const auto data = set.write();
     const Registry registry = Registry::base(data.open());
 
@@ -238,7 +239,7 @@ TEST(BaseContent, EnemiesFromLibraryRecords) {
 }
 
 TEST(BaseContent, MissionsFromLevelFiles) {
-    const Registry registry = build(GameDataSet::complete());
+    const Registry registry = build(odd_game_data::set());
     const auto& first = mission(registry, 1, 1);
     EXPECT_EQ(first.name, "Sector 1 / Wave 1");
     ASSERT_TRUE(first.art.has_value());
@@ -292,7 +293,7 @@ TEST(BaseContent, MissionsFromLevelFiles) {
 
 // A level whose spawn records are `spawns` in sector 1, wave 1.
 GameDataSet with_spawns(std::vector<synthetic::SpawnRecord> spawns) {
-    GameDataSet set = GameDataSet::complete();
+    GameDataSet set = odd_game_data::set();
     set.levels.at({1, 1}).spawns = std::move(spawns);
     return set;
 }
@@ -425,7 +426,7 @@ TEST(BaseContent, PartialGameData) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        GameDataSet set = GameDataSet::complete();
+        GameDataSet set = odd_game_data::set();
         c.change(set);
         c.check(build(set));
     }
@@ -474,14 +475,14 @@ TEST(BaseContent, BrokenGameDataFailsTheBuild) {
          {"missing next mission base:sector_2_wave_5"}},
     };
     for (const auto& c : cases) {
-        GameDataSet set = GameDataSet::complete();
+        GameDataSet set = odd_game_data::set();
         c.change(set);
         EXPECT_EQ(build_failure(set), c.chain) << c.what;
     }
 }
 
 TEST(BaseContent, UnreadableLibraryIsLeftOut) {
-    const auto data = GameDataSet::complete().write();
+    const auto data = odd_game_data::set().write();
     const assets::Catalog catalog = data.open();
     // The file changes size after the catalog was opened.
     synthetic::write_file(data.root() / "enemies" / std::string(assets::names::enemy_library(1)),

@@ -7,6 +7,7 @@
 //   desktop_walk pilot DATA PROFILE SHOTS
 //   desktop_walk menus DATA PROFILE SHOTS
 //   desktop_walk screens DATA PROFILE SHOTS [SCALE]
+//   desktop_walk win DATA PROFILE SHOTS
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +32,20 @@ namespace {
 
 constexpr std::uint64_t frame_ns = 16666667;
 
+// A run of the desktop on the data's base content, with the per-user
+// folders at `paths` and the mods folder under `profile`.
+desktop::platform::RunArguments run_arguments(assets::Catalog catalog, content::Registry base,
+                                              const persistence::Paths& paths, const std::filesystem::path& profile) {
+    return desktop::platform::RunArguments{
+        desktop::StartArguments{std::move(catalog), std::move(base), paths, profile / "mods", false},
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+}
+
+// A check that the host shows `screen`.
+std::function<bool(const desktop::Host&)> on(desktop::Screen screen) {
+    return [screen](const desktop::Host& host) { return host.screen == screen; };
+}
+
 void push_key(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
@@ -49,10 +64,8 @@ void push_quit() {
 int walk(const std::filesystem::path& data, const std::filesystem::path& profile, const std::filesystem::path& shots) {
     assets::Catalog catalog = assets::Catalog::open(data);
     content::Registry base = content::Registry::base(catalog);
-    desktop::platform::RunArguments arguments{
-        desktop::StartArguments{std::move(catalog), std::move(base), persistence::Paths::under_profile_root(profile),
-                                profile / "mods", false},
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+    desktop::platform::RunArguments arguments =
+        run_arguments(std::move(catalog), std::move(base), persistence::Paths::under_profile_root(profile), profile);
     desktop::platform::WalkHooks hooks;
     hooks.frame_ns = frame_ns;
     hooks.max_frames = 600;
@@ -104,9 +117,7 @@ int pilot_walk(const std::filesystem::path& data, const std::filesystem::path& p
     assets::Catalog catalog = assets::Catalog::open(data);
     content::Registry base = content::Registry::base(catalog);
     const persistence::Paths paths = persistence::Paths::under_profile_root(profile);
-    desktop::platform::RunArguments arguments{
-        desktop::StartArguments{std::move(catalog), std::move(base), paths, profile / "mods", false},
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+    desktop::platform::RunArguments arguments = run_arguments(std::move(catalog), std::move(base), paths, profile);
     bool ok = true;
     const auto check = [&](bool condition, const char* what) {
         if (!condition) std::fprintf(stderr, "pilot walk: %s\n", what);
@@ -328,12 +339,9 @@ int menus_walk(const std::filesystem::path& data, const std::filesystem::path& p
     const persistence::Paths paths = persistence::Paths::under_profile_root(profile);
     std::filesystem::create_directories(paths.config);
     persistence::atomic_write(paths.config / "config.toml", "scale = 1\nmusic_volume = 0\n");
-    desktop::platform::RunArguments arguments{
-        desktop::StartArguments{std::move(catalog), std::move(base), paths, profile / "mods", false},
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+    desktop::platform::RunArguments arguments = run_arguments(std::move(catalog), std::move(base), paths, profile);
 
     using desktop::Screen;
-    const auto on = [](Screen screen) { return [screen](const desktop::Host& host) { return host.screen == screen; }; };
     const auto selected = [](std::string start) {
         return [start](const desktop::Host& host) {
             const std::vector<std::string> rows = host.rows();
@@ -470,12 +478,9 @@ int screens_walk(const std::filesystem::path& data, const std::filesystem::path&
     pilot.mission = walk_content::first_base_mission;
     std::filesystem::create_directories(paths.data);
     pilot.save(paths.save_path(0));
-    desktop::platform::RunArguments arguments{
-        desktop::StartArguments{std::move(catalog), std::move(base), paths, profile / "mods", false},
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+    desktop::platform::RunArguments arguments = run_arguments(std::move(catalog), std::move(base), paths, profile);
 
     using desktop::Screen;
-    const auto on = [](Screen screen) { return [screen](const desktop::Host& host) { return host.screen == screen; }; };
     Script script(3, 100000000);
     // Row `row` of the current menu chosen from the top.
     const auto open_row = [&](int row, Screen screen, const char* why) {
@@ -535,6 +540,103 @@ int screens_walk(const std::filesystem::path& data, const std::filesystem::path&
     return script.ok() ? 0 : 1;
 }
 
+// Holds a key down for the frames to come, or lets it go. SDL has no call
+// that presses a key on the dummy driver: pushed events reach the menus, but
+// the flight samples the keyboard's state, which only a video driver sets.
+void hold_key(SDL_Scancode key, bool held) {
+    int count = 0;
+    auto* state = const_cast<Uint8*>(SDL_GetKeyboardState(&count));
+    if (key < count) state[key] = held ? 1 : 0;
+}
+
+// A new Training pilot wins the first mission of the synthetic campaign in
+// the window, holding the fire key and nothing else: the report after the
+// landing movie, the pilot file with the mission's credits and the
+// campaign moved on, and the mission list marking the mission as flown.
+int win_walk(const std::filesystem::path& data, const std::filesystem::path& profile,
+             const std::filesystem::path& shots) {
+    assets::Catalog catalog = assets::Catalog::open(data);
+    content::Registry base = content::Registry::base(catalog);
+    const persistence::Paths paths = persistence::Paths::under_profile_root(profile);
+    std::filesystem::create_directories(paths.config);
+    persistence::atomic_write(paths.config / "config.toml", "scale = 1\nmusic_volume = 0\ndifficulty = 0\n");
+    // As the pilot form makes a Training pilot.
+    constexpr std::uint32_t starting_credits = 10000;
+    persistence::Pilot pilot = persistence::Pilot::make_default();
+    pilot.name = "Walk Winner";
+    pilot.callsign = "WIN";
+    pilot.credits = starting_credits;
+    pilot.difficulty = 0;
+    pilot.inventory[content::ContentId("base:energy")] = 75;
+    persistence::LegacyProgress progress;
+    progress.training = true;
+    pilot.legacy_progress = progress;
+    std::filesystem::create_directories(paths.data);
+    pilot.save(paths.save_path(0));
+    desktop::platform::RunArguments arguments = run_arguments(std::move(catalog), std::move(base), paths, profile);
+
+    using desktop::Screen;
+    const content::ContentId first("base:sector_1_wave_1");
+    const content::ContentId second("base:sector_1_wave_2");
+    // A quarter of a second a frame: about six ticks, so the 500 ticks of
+    // the first mission pass in well under 150 frames.
+    constexpr std::uint64_t quarter_second = 250000000;
+    constexpr std::uint32_t flight_frames = 150;
+    Script script(3, quarter_second);
+    script.key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);  // the logos
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);  // the introduction
+    script.expect(on(Screen::Title), "the introduction should lead to the main menu");
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Hangar), "the saved pilot should reach the hangar");
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Flight), "Fly mission should start the first mission");
+    script.wait(flight_frames);
+    script.key_on(Screen::Movie, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);  // the landing movie, if still playing
+    script.wait(2);
+    script.expect(on(Screen::Report), "the flight should end on its report");
+    script.expect([](const desktop::Host& host) { return host.status == "Mission complete - pilot saved"; },
+                  "the report should tell of the won mission");
+    script.shot(shots / "win-report.png");
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::Hangar), "the report should return to the hangar");
+    script.key(SDLK_UP, SDL_SCANCODE_UP, 10);
+    script.key(SDLK_DOWN, SDL_SCANCODE_DOWN);
+    script.key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    script.expect(on(Screen::MissionSelect), "Select mission should open the mission list");
+    script.expect(
+        [](const desktop::Host& host) {
+            const std::vector<std::string> rows = host.rows();
+            return rows.size() >= 2 && rows[0] == "+ Sector 1 / Wave 1" && rows[1] == "  Sector 1 / Wave 2";
+        },
+        "the list should mark the first mission as flown, and not the second");
+    script.shot(shots / "win-missions.png");
+    script.quit();
+
+    desktop::platform::WalkHooks hooks = script.hooks();
+    const auto scripted = hooks.before_frame;
+    hooks.before_frame = [&](std::uint32_t frame, desktop::Host& host) {
+        // The fire key is down while the ship flies, up everywhere else.
+        hold_key(SDL_SCANCODE_LCTRL, host.screen == Screen::Flight);
+        scripted(frame, host);
+    };
+    desktop::platform::run_session(std::move(arguments), hooks);
+
+    const persistence::Pilot saved = persistence::Pilot::from_json([&] {
+        std::ifstream in(paths.save_path(0), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }());
+    std::printf("win walk: pilot-0000.json holds %u credits\n", saved.credits);
+    // Every enemy of the first mission that crosses the ship's line pays.
+    if (saved.credits < starting_credits + 10000) script.fail("the won mission should have paid its bounties");
+    if (saved.completed != std::vector<content::ContentId>{first}) script.fail("the file should list the won mission");
+    if (saved.mission != second) script.fail("the next mission should be the second wave");
+    if (!saved.legacy_progress || saved.legacy_progress->waves[0] != 1 || saved.legacy_progress->sector != 0) {
+        script.fail("the campaign should count one wave of the first sector");
+    }
+    std::printf("win walk: %s\n", script.ok() ? "ok" : "failed");
+    return script.ok() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -561,11 +663,12 @@ int main(int argc, char** argv) {
         if (mode == "walk" && argc == 5) return walk(argv[2], argv[3], argv[4]);
         if (mode == "pilot" && argc == 5) return pilot_walk(argv[2], argv[3], argv[4]);
         if (mode == "menus" && argc == 5) return menus_walk(argv[2], argv[3], argv[4]);
+        if (mode == "win" && argc == 5) return win_walk(argv[2], argv[3], argv[4]);
         if (mode == "screens" && (argc == 5 || argc == 6)) {
             return screens_walk(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "2");
         }
         std::fprintf(stderr,
-                     "usage: desktop_walk data DIR | png FILE [X Y] | walk|pilot|menus DATA PROFILE SHOTS"
+                     "usage: desktop_walk data DIR | png FILE [X Y] | walk|pilot|menus|win DATA PROFILE SHOTS"
                      " | screens DATA PROFILE SHOTS [SCALE]\n");
         return 2;
     } catch (const std::exception& error) {

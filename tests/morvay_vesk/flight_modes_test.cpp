@@ -60,14 +60,15 @@ TEST(Headless, ReportsTheWorldAfterTheTicksAsked) {
     EXPECT_NE(report(three.out).digest, report(fresh.out).digest);
 }
 
-TEST(Headless, StopsAtTheTickTheMissionEnds) {
-    // Unarmoured and motionless, the default pilot does not survive the
-    // synthetic first wave's 500 ticks.
+TEST(Headless, TheReadmesMainCommandWinsTheFirstMission) {
+    // Holding fire and its place, the default pilot wins the synthetic
+    // campaign's first mission within the default 500 ticks, and stops there.
     Cli cli;
     const auto by_default = cli.run({"--headless", mission});
     ASSERT_EQ(by_default.status, 0) << by_default.err;
     const Report ended = report(by_default.out);
-    ASSERT_EQ(ended.outcome, "Failed");
+    ASSERT_EQ(ended.outcome, "Complete");
+    EXPECT_GE(std::stoi(ended.credits), 15000);
     const int end = std::stoi(ended.tick);
     ASSERT_LT(end, 500);
 

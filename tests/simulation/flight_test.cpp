@@ -10,10 +10,11 @@
 #include "flight_fixture.hpp"
 #include "headless.hpp"
 #include "persistence/pilot.hpp"
+#include "support/odd_game_data.hpp"
 #include "synthetic/game_data_set.hpp"
 
-// Whole missions flown headless: content missions to their end, a game level
-// of the synthetic game data through its end timer, and pinned digests.
+// Whole missions flown headless: content missions to their end, game levels
+// of the synthetic game data through their end timer, and pinned digests.
 namespace {
 
 using simulation::Outcome;
@@ -137,9 +138,15 @@ TEST(Flight, ContentMissionsFlyToTheirEnd) {
     }
 }
 
-// The base content over the synthetic game data set.
+// The base content over the synthetic game data set: its demo campaign,
+// or the records at the edges of the game data.
 content::Registry base_registry() {
     const auto data = synthetic::GameDataSet::complete().write();
+    return content::Registry::base(data.open());
+}
+
+content::Registry odd_registry() {
+    const auto data = odd_game_data::set().write();
     return content::Registry::base(data.open());
 }
 
@@ -171,16 +178,19 @@ TEST(Flight, PinnedDigests) {
          "tick=72 outcome=Failed enemies=1 credits=15 digest="
          "c0aff014bf0f23ee8762e62880b35f8bc0c0f1160a0becea1a5ed9d47c7f3f93"},
     };
+    // The demo campaign's first mission, won at tick 415 with the bounties
+    // of what crosses the ship's line (the command line's headless run
+    // prints the same lines).
     const std::vector<Case> game_runs{
         {game_level, 100,
-         "tick=100 outcome=Playing enemies=2 credits=0 digest="
-         "f184989141cb4609f972aebb6c44949fcea824fab44d751b62ec0f5ee5b32f8f"},
+         "tick=100 outcome=Playing enemies=5 credits=4100 digest="
+         "d3169c582f7a59355aa9f72ce2dc7acd8d8506f5d59292ad60b5441f5e873836"},
         {game_level, 300,
-         "tick=300 outcome=Playing enemies=2 credits=0 digest="
-         "b95983cb0de07e13372cf86d650c26a68bb5a7b00d920ea65b091d40d054a612"},
-        {game_level, 477,
-         "tick=477 outcome=Failed enemies=2 credits=0 digest="
-         "dd78390570a0995bb0119c33e8ba9cb5463a95642729d754de388d7dba8a0c8a"},
+         "tick=300 outcome=Playing enemies=5 credits=12050 digest="
+         "8b3cc28aa932e3775590bb83c1bd5b5656498152da72831046d412fdc7dbfea2"},
+        {game_level, 415,
+         "tick=415 outcome=Complete enemies=0 credits=18050 digest="
+         "90a7d68d53a5cd33471ec702879c5fe760559dfed95a0f136be71478c5b82094"},
     };
     const content::Registry golden = golden_registry();
     const content::Registry base = base_registry();
@@ -230,10 +240,11 @@ TEST(Flight, AClearedGameLevelFliesOutAndCompletes) {
 }
 
 TEST(Flight, ALostGameLevelCraftBurstsWithEveryDrawUnderAFullCap) {
-    const content::Registry registry = base_registry();
+    // The repeating gunner of the odd records wears the motionless craft down.
+    const content::Registry registry = odd_registry();
     World world = World::create(game_level, persistence::Pilot::make_default(), registry);
     while (!(world.end_timer == 25u && world.player.shield <= 0)) {
-        ASSERT_LT(world.tick, 1000u);
+        ASSERT_TRUE(world.outcome == Outcome::Playing && world.tick < 1000u);
         world.step(fire_held(), registry);
     }
     // Fresh flares fill the cap for the whole tick.
