@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "synthetic/demo_terrain.hpp"
+
 namespace synthetic {
 
 namespace {
@@ -48,13 +50,16 @@ EnemyLibraries demo_libraries() {
     return libraries;
 }
 
-std::vector<TileRecord> demo_tile_records(std::size_t) {
-    return {
-        {.destroyed = 0, .health = 7, .reward = 0},    // its own number: cannot be destroyed
-        {.destroyed = 2, .health = 5, .reward = 20},
-        {.destroyed = 2, .health = 9, .reward = 9},    // likewise
-        {.destroyed = 1, .health = -3, .reward = -1},  // game levels may carry negative health
-    };
+std::vector<TileRecord> demo_tile_records(std::size_t tileset) {
+    // One record per tile the terrain draws: structures take a few hits and
+    // pay for their ruin; ground, pads and ruins name themselves and stand.
+    std::vector<TileRecord> records;
+    for (std::size_t k = 0; k < tileset_size(tileset); ++k) {
+        const auto ruin = destroyed_tile(tileset, k);
+        records.push_back(ruin ? TileRecord{.destroyed = static_cast<std::int32_t>(*ruin), .health = 12, .reward = 50}
+                               : TileRecord{.destroyed = static_cast<std::int32_t>(k), .health = 0, .reward = 0});
+    }
+    return records;
 }
 
 std::vector<SpawnRecord> wave_spawns(std::size_t, std::size_t wave) {

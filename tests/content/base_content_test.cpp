@@ -189,7 +189,9 @@ TEST(BaseContent, WeaponsFollowTheWeaponTable) {
 }
 
 TEST(BaseContent, EnemiesFromLibraryRecords) {
-    const GameDataSet set = GameDataSet::complete();
+    GameDataSet set = GameDataSet::complete();
+    // The first enemy's first picture is 16 x 13: its art takes the size.
+    set.replaced[GameDataSet::enemy_picture_id(1, 0)] = synthetic::raw_picture(16, 13, std::vector<std::uint8_t>(16 * 13, 40));
     const auto data = set.write();
     const Registry registry = Registry::base(data.open());
 
@@ -237,8 +239,30 @@ TEST(BaseContent, EnemiesFromLibraryRecords) {
     EXPECT_TRUE(registry.enemies.at(ContentId("base:enemy_2_0")).ground);
 }
 
+// The complete set with the first level's ground and the first four tile
+// records of every tileset as the mission test pins them: tile 0 of the
+// sector's own tileset everywhere but every 50th cell from 7 (tile 1) and
+// every 97th from 3 (tile 3 of the fourth tileset).
+GameDataSet with_pinned_ground() {
+    GameDataSet set = GameDataSet::complete();
+    auto& cells = set.levels.at({1, 1}).cells;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        cells[i] = {0, 0};
+        if (i % 50 == 7) cells[i] = {1, 0};
+        if (i % 97 == 3) cells[i] = {3, 3};
+    }
+    const std::vector<synthetic::TileRecord> records = {
+        {.destroyed = 0, .health = 7, .reward = 0},    // its own number: cannot be destroyed
+        {.destroyed = 2, .health = 5, .reward = 20},
+        {.destroyed = 2, .health = 9, .reward = 9},    // likewise
+        {.destroyed = 1, .health = -3, .reward = -1},  // game levels may carry negative health
+    };
+    for (auto& tileset : set.tilesets) std::copy(records.begin(), records.end(), tileset->begin());
+    return set;
+}
+
 TEST(BaseContent, MissionsFromLevelFiles) {
-    const Registry registry = build(GameDataSet::complete());
+    const Registry registry = build(with_pinned_ground());
     const auto& first = mission(registry, 1, 1);
     EXPECT_EQ(first.name, "Sector 1 / Wave 1");
     ASSERT_TRUE(first.art.has_value());
@@ -459,13 +483,18 @@ TEST(BaseContent, BrokenGameDataFailsTheBuild) {
         {"missing tile record file",
          [](GameDataSet& set) { set.replaced[GameDataSet::tile_records_id(4)] = std::nullopt; },
          {"missing asset TILES4.REC"}},
+        // The first cell of the first level names tile 1 of the first tileset.
         {"tile record file cut inside the reward",
          [](GameDataSet& set) {
+             set.levels.at({1, 1}).cells[0] = {1, 0};
              set.replaced[GameDataSet::tile_records_id(1)] = Bytes(8 * 1 + 6);
          },
          {"truncated 16-bit field"}},
         {"tile record file cut inside the destroyed index",
-         [](GameDataSet& set) { set.replaced[GameDataSet::tile_records_id(1)] = Bytes(8 * 1 + 2); },
+         [](GameDataSet& set) {
+             set.levels.at({1, 1}).cells[0] = {1, 0};
+             set.replaced[GameDataSet::tile_records_id(1)] = Bytes(8 * 1 + 2);
+         },
          {"truncated 32-bit field"}},
         {"destroyed tile before the first picture",
          [](GameDataSet& set) { set.tilesets[0]->at(1).destroyed = -100000; },
