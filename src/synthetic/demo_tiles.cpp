@@ -201,7 +201,7 @@ Shade ground(Look look, const Spot& at, std::uint32_t seed, std::uint32_t textur
             return {runs::olive, shade(4, 3.0) + (grain < 0.08 ? -1 : 0)};
         }
         case Look::hill:
-            if (crack(at, 5, seed + 23, 0.7)) return {runs::greys, 6};
+            if (crack(at, 5, seed + 23, 0.7)) return {runs::greys, 8};
             return {runs::greys, shade(10, 4.0) + (grain < 0.1 ? -1 : 0)};
     }
     return {};
