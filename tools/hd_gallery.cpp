@@ -1,18 +1,21 @@
-// Writes pictures of HD art at work from synthetic data, for looking at:
-// hd_gallery OUTPUT_DIR makes there
-// - derived.png: a ship's HD frame derived from a 300 x 300 PNG for a
-//   48 x 48 game picture (reduced to 192 x 192 with Lanczos-3);
+// Writes pictures of HD art at work from the demo's own synthetic data, for
+// looking at: hd_gallery OUTPUT_DIR makes there
+// - derived.png: the craft's HD frame derived from a 320 x 320 PNG for its
+//   32 x 32 game picture (reduced to 128 x 128 with Lanczos-3);
 // - sprite-s1.png, sprite-s4.png: that frame mapped onto the game palette at
 //   scales 1 and 4 (each pixel in the colour group of the game pixel below);
 // - terrain-original.png, terrain-hd.png: a 320 x 268 terrain layer at
-//   scale 4 from game tiles, and the same with HD tiles composed over it,
-//   seams blended (a few cells keep their game tiles);
+//   scale 4 from the tiles of the first mission around its first base, and
+//   the same with HD ground tiles composed over it, seams blended (the
+//   base's cells keep their game tiles);
 // - terrain-zoom.png: a 640 x 480 part of both, side by side, at full size;
 // - terrain-seam.png: two 48 x 48 spots of both layers (game left, HD right)
-//   enlarged 6 times: above, where two grass tiles meet (blended towards
+//   enlarged 6 times: above, where two ground tiles meet (blended towards
 //   their midway colour); below, where HD tiles meet a cell that keeps its
 //   game tile (each HD tile fades into the game pixels along its border).
+#include <algorithm>
 #include <array>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -23,8 +26,12 @@
 #include "assets/png.hpp"
 #include "hd/hd_assets.hpp"
 #include "render/scale.hpp"
+#include "assets/level.hpp"
+#include "synthetic/demo_hd.hpp"
+#include "synthetic/demo_palette.hpp"
+#include "synthetic/demo_terrain.hpp"
+#include "synthetic/flight_pictures.hpp"
 #include "synthetic/hd_pack.hpp"
-#include "synthetic/pictures.hpp"
 #include "terrain_hd/terrain_hd.hpp"
 #include "tool_main.hpp"
 
@@ -35,8 +42,8 @@ using synthetic::Bytes;
 
 constexpr std::uint32_t ship_id = 0x100;
 constexpr std::uint32_t first_tile_id = 0x200;
-constexpr std::size_t tile_kinds = 4;
 constexpr std::size_t terrain_scale = 4;
+constexpr std::int32_t rows_shown = 9;
 
 void save(const fs::path& path, const core::RgbaImage& image) {
     const auto bytes = assets::encode_png(image);
@@ -58,85 +65,42 @@ core::RgbaImage colours(const assets::Sprite& sprite, const assets::Palette& pal
     return image;
 }
 
-// A small hash for texture.
-std::uint32_t noise(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
-    std::uint32_t h = x * 374761393u + y * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return h ^ (h >> 16);
-}
-
-// The ship: an ellipse of blues with a band of the animated colour 242 and
-// a transparent background.
-assets::Sprite ship_picture() {
-    assets::Sprite picture = assets::Sprite::blank(48, 48);
-    for (std::size_t y = 0; y < 48; ++y) {
-        for (std::size_t x = 0; x < 48; ++x) {
-            const double dx = (2.0 * x + 1 - 48) / 44, dy = (2.0 * y + 1 - 48) / 44;
-            if (dx * dx + dy * dy > 1) continue;
-            picture.pixels[y * 48 + x] = static_cast<std::uint16_t>(y >= 22 && y < 26 ? 242 : 140 + (x + y) % 40);
-        }
-    }
-    return picture;
-}
-
-// Each tile kind's base colour and texture strength, in 8-bit RGB.
-struct Kind {
-    std::array<int, 3> colour;
-    int texture;
-};
-constexpr std::array<Kind, tile_kinds> kinds{{
-    {{40, 150, 30}, 40},   // grass
-    {{150, 110, 40}, 30},  // earth
-    {{40, 80, 200}, 20},   // water
-    {{110, 110, 110}, 50}, // rock
-}};
-
-// HD art of a tile kind: its colour with a diagonal light and fine texture.
-core::RgbaImage tile_art(std::size_t kind, std::uint32_t size) {
-    core::RgbaImage image{size, size, Bytes(std::size_t{size} * size * 4)};
-    for (std::uint32_t y = 0; y < size; ++y) {
-        for (std::uint32_t x = 0; x < size; ++x) {
-            const int light = static_cast<int>((x + y) * 40 / (2 * size)) - 20;
-            const int grain = static_cast<int>(noise(x / 3, y / 3, static_cast<std::uint32_t>(kind)) % 64) *
-                              kinds[kind].texture / 64 - kinds[kind].texture / 2;
-            std::uint8_t* p = &image.pixels[(std::size_t{y} * size + x) * 4];
-            for (std::size_t k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(std::clamp(kinds[kind].colour[k] + light + grain, 0, 255));
-            p[3] = 255;
-        }
-    }
-    return image;
-}
-
-// The game's tile of a kind: a coarse pattern of palette indices near the
-// kind's colour.
-assets::Sprite game_tile(std::size_t kind, const assets::Palette& palette) {
-    assets::Sprite tile{32, 32, std::vector<std::uint16_t>(32 * 32)};
-    for (std::size_t y = 0; y < 32; ++y) {
-        for (std::size_t x = 0; x < 32; ++x) {
-            const int shade = ((x / 4 + y / 4) % 2 == 0 ? 12 : -12);
-            std::array<int, 3> c = kinds[kind].colour;
-            std::uint16_t best = 0;
-            long best_distance = -1;
-            for (std::uint16_t i = 0; i < 240; ++i) {
-                long d = 0;
-                for (std::size_t k = 0; k < 3; ++k) d += (c[k] + shade - palette[3 * i + k]) * (c[k] + shade - palette[3 * i + k]);
-                if (best_distance < 0 || d < best_distance) best = i, best_distance = d;
-            }
-            tile.pixels[y * 32 + x] = best;
-        }
-    }
-    return tile;
-}
-
 void run(const fs::path& out) {
     fs::create_directories(out);
-    const assets::Palette palette = assets::decode_palette(synthetic::sample_game_palette());
+    const synthetic::GamePalette game_palette = synthetic::demo_palette();
+    const assets::Palette palette = assets::decode_palette(game_palette.bytes());
     synthetic::HdGameData game;
     synthetic::HdManifest manifest;
-    game.add_frame(manifest, ship_id, synthetic::picture_of(ship_picture()), synthetic::hd_sprite_artwork(300, 300));
-    for (std::size_t kind = 0; kind < tile_kinds; ++kind) {
-        game.add_frame(manifest, first_tile_id + static_cast<std::uint32_t>(kind),
-                       synthetic::picture_of(game_tile(kind, palette)), tile_art(kind, 128));
+    game.add_frame(manifest, ship_id, synthetic::picture_of(synthetic::flight_ship(game_palette, 0, 3)),
+                   synthetic::hd_ship(0, 3, 10));
+
+    // Nine rows of the first mission around its first base, from the bottom.
+    const auto cells = synthetic::terrain_cells(1, 1);
+    const std::int32_t columns = static_cast<std::int32_t>(assets::level_columns);
+    const std::int32_t rows = static_cast<std::int32_t>(cells.size()) / columns;
+    std::int32_t base_row = rows - 1;
+    const auto has_base = [&](std::int32_t row) {
+        return std::any_of(cells.begin() + row * columns, cells.begin() + (row + 1) * columns,
+                           [](const auto& cell) { return cell[1] == 3; });
+    };
+    while (base_row > 0 && !has_base(base_row)) --base_row;
+    const std::int32_t first_row = std::clamp(base_row - rows_shown / 2, 0, rows - rows_shown);
+    // Each pair (tile, tileset) shown is one picture; ground tiles get HD art.
+    std::map<std::array<std::uint16_t, 2>, std::uint32_t> ids;
+    for (std::int32_t row = 0; row < rows_shown; ++row) {
+        for (std::int32_t column = 0; column < columns; ++column) {
+            const auto cell = cells[static_cast<std::size_t>((first_row + row) * columns + column)];
+            if (ids.contains(cell)) continue;
+            const auto id = first_tile_id + static_cast<std::uint32_t>(ids.size());
+            ids.emplace(cell, id);
+            const synthetic::Bytes picture = synthetic::tile_picture(game_palette, cell[1] + 1u, cell[0]);
+            if (cell[1] == 3) {
+                game.picture(id, picture);
+            } else {
+                game.add_frame(manifest, id, picture,
+                               synthetic::hd_ground_tile(cell[1] + 1u, cell[0], static_cast<std::int32_t>(terrain_scale)));
+            }
+        }
     }
     const assets::Catalog catalog = game.write(manifest);
     hd::HdAssets pack = hd::HdAssets::load_lazy(game.pack_dir(), catalog, std::nullopt);
@@ -153,19 +117,24 @@ void run(const fs::path& out) {
     std::vector<terrain_hd::Replacement> replacements;
     std::vector<terrain_hd::RetainedOriginalPlacement> retained;
     std::vector<terrain_hd::PaletteConstraintPlacement> constraints;
-    for (std::int32_t row = 0; row < 9; ++row) {
-        for (std::int32_t column = 0; column < 10; ++column) {
-            const auto kind = static_cast<std::size_t>((column / 3 + row / 3 + (column * row) % 2) % tile_kinds);
+    std::pair<std::size_t, std::size_t> kept_corner{0, 0};
+    for (std::int32_t row = 0; row < rows_shown; ++row) {
+        for (std::int32_t column = 0; column < columns; ++column) {
+            const auto cell = cells[static_cast<std::size_t>((first_row + row) * columns + column)];
+            const std::uint32_t id = ids.at(cell);
             const std::int32_t x = 16 + 32 * column, y = 2 + 32 * row;
-            const assets::Sprite tile = assets::Sprite::decode(catalog.read(first_tile_id + static_cast<std::uint32_t>(kind)));
+            const assets::Sprite tile = assets::Sprite::decode(catalog.read(id));
             for (std::size_t j = 0; j < 32; ++j) {
                 for (std::size_t i = 0; i < 32; ++i) {
                     const std::size_t lx = static_cast<std::size_t>(x) + i, ly = static_cast<std::size_t>(y) + j;
                     if (lx < 320 && ly < 268) logical.pixels[ly * 320 + lx] = tile.pixels[j * 32 + i];
                 }
             }
-            if ((column + 2 * row) % 7 == 3) continue;  // this cell keeps its game tile
-            auto sprite = pack.terrain_sprite_with_palette(first_tile_id + static_cast<std::uint32_t>(kind), terrain_scale, palette);
+            if (cell[1] == 3) {  // this cell keeps its game tile
+                if (kept_corner.first == 0) kept_corner = {static_cast<std::size_t>(x), static_cast<std::size_t>(y)};
+                continue;
+            }
+            auto sprite = pack.terrain_sprite_with_palette(id, terrain_scale, palette);
             if (!sprite) throw std::runtime_error("a tile did not derive: " + pack.warnings.back());
             replacements.push_back({std::move(sprite->sprite), x, y, 32, 32});
         }
@@ -191,10 +160,11 @@ void run(const fs::path& out) {
     save(out / "terrain-zoom.png", colours(zoom, palette));
 
     // Two spots of 48 x 48 layer pixels, each shown enlarged beside its game
-    // original: the seam of grass cells (0, 0) and (1, 0) at layer x = 192,
-    // and the corner of the kept cell (1, 1) at layer (192, 136).
+    // original: the seam of the cells (0, 0) and (1, 0) at layer x = 192,
+    // and the top left corner of the first kept cell.
     constexpr std::size_t spot = 48, enlarge = 6, side = spot * enlarge;
-    const std::array<std::pair<std::size_t, std::size_t>, 2> spots{{{168, 48}, {168, 112}}};
+    const std::array<std::pair<std::size_t, std::size_t>, 2> spots{
+        {{168, 48}, {kept_corner.first * terrain_scale - spot / 2, kept_corner.second * terrain_scale - spot / 2}}};
     assets::Sprite seams{2 * side, spots.size() * side, std::vector<std::uint16_t>(2 * side * spots.size() * side)};
     for (std::size_t s = 0; s < spots.size(); ++s) {
         for (std::size_t y = 0; y < side; ++y) {

@@ -10,10 +10,11 @@
 
 #include "assets/png.hpp"
 #include "synthetic/demo_campaign.hpp"
+#include "synthetic/demo_hd.hpp"
+#include "synthetic/demo_paint.hpp"
 #include "synthetic/flight_pictures.hpp"
 #include "synthetic/hd_pack.hpp"
 #include "synthetic/mod_package.hpp"
-#include "synthetic/pictures.hpp"
 
 namespace synthetic {
 
@@ -45,12 +46,12 @@ core::RgbaImage image(std::uint32_t width, std::uint32_t height, Paint&& paint) 
     return out;
 }
 
-// Ground of a base colour with blotches.
+// Ground of a base colour with soft blotches that join from tile to tile.
 core::RgbaImage ground(std::array<int, 3> colour, std::uint32_t seed) {
     return image(32, 32, [&](std::uint32_t x, std::uint32_t y) {
-        const int grain = static_cast<int>(noise(x / 4, y / 4, seed) % 40) - 20;
-        const int fine = static_cast<int>(noise(x, y, seed + 7) % 16) - 8;
-        return std::array<int, 4>{colour[0] + grain + fine, colour[1] + grain + fine, colour[2] + grain / 2, 255};
+        const double blotch = paint::fractal(x, y, 16, seed, 32) - 0.5;
+        const int light = static_cast<int>(blotch * 36.0) + static_cast<int>(noise(x, y, seed + 7) % 5) - 2;
+        return std::array<int, 4>{colour[0] + light, colour[1] + light, colour[2] + light / 2, 255};
     });
 }
 
@@ -141,7 +142,7 @@ std::string content() {
 constexpr std::string_view mission_script = R"(fn on_tick(event, state, random) {
     let ticks = (state.ticks ?? 0) + 1;
     let commands = [];
-    if ticks % 8 == 0 {
+    if ticks % 4 == 0 {
         commands.push(["shield", 100]);
     }
     if ticks == 1 {
@@ -167,8 +168,6 @@ void write_busy_flight(const std::filesystem::path& out) {
     GameDataSet set = GameDataSet::complete();
     set.desktop = true;
     set.briefings = true;
-    const auto ramps = sample_game_palette();
-    for (std::size_t i = 0; i < 256; ++i) set.palette.colours[i] = {ramps[3 * i], ramps[3 * i + 1], ramps[3 * i + 2]};
     const GameData data = set.write(out / "data");
     const assets::Catalog catalog = data.open();
 
@@ -180,9 +179,9 @@ void write_busy_flight(const std::filesystem::path& out) {
         manifest.sequences.push_back(
             HdSequence{fmt::format("p{:05x}", id), id, 1, {hd_frame(0, file, catalog.read(id))}});
     };
-    replace(busy_hd_tile, hd_artwork(128, 128));
+    replace(busy_hd_tile, hd_ground_tile(1, busy_hd_tile - GameDataSet::tile_marker_id(1) - 1, 4));
     for (std::uint32_t bank = 0; bank < 7; ++bank) {
-        replace(FlightPictures::ship_id + bank, hd_sprite_artwork(128, 128));
+        replace(FlightPictures::ship_id + bank, hd_ship(0, static_cast<std::int32_t>(bank), 4));
     }
     write_file(out / "data" / "hd" / "hd.json", to_bytes(manifest.text()));
 
@@ -192,9 +191,9 @@ void write_busy_flight(const std::filesystem::path& out) {
     busy.file("mission.rhai", mission_script);
     write_png(busy.folder() / "art" / "drone.png", drone());
     write_png(busy.folder() / "art" / "tank.png", tank());
-    write_png(busy.folder() / "art" / "grass.png", ground({60, 140, 50}, 1));
-    write_png(busy.folder() / "art" / "earth.png", ground({140, 105, 60}, 2));
-    write_png(busy.folder() / "art" / "water.png", ground({40, 80, 190}, 3));
+    write_png(busy.folder() / "art" / "grass.png", ground({70, 118, 40}, 1));
+    write_png(busy.folder() / "art" / "earth.png", ground({150, 118, 76}, 2));
+    write_png(busy.folder() / "art" / "water.png", ground({38, 78, 124}, 3));
 }
 
 

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "assets/enemy_library.hpp"
+#include "synthetic/demo_terrain.hpp"
+#include "synthetic/demo_tiles.hpp"
 
 namespace synthetic {
 
@@ -278,21 +280,25 @@ EnemyLibraries demo_libraries() {
 }
 
 std::vector<TileRecord> demo_tile_records(std::size_t tileset) {
-    std::vector<TileRecord> records(tiles_per_tileset);
-    // The ground and the ruins name themselves: they cannot be destroyed.
+    // One record per tile the terrain draws. Ground, pads and ruins name
+    // themselves: they cannot be destroyed.
+    std::vector<TileRecord> records(tileset_size(tileset));
     for (std::size_t k = 0; k < records.size(); ++k) records[k].destroyed = static_cast<std::int32_t>(k);
+    if (tileset != tiles::installations_tileset) return records;
+    // The bases' structures fall once hits take them below 0 and pay for
+    // their ruin, the larger the better.
     struct Build {
-        Structure structure;
-        std::int16_t health;  // a structure falls once hits take it below 0
+        tiles::Installation structure;
+        std::int16_t health;
         std::int16_t reward;
     };
-    const std::size_t g = tileset - 1;
-    for (const Build& b : {Build{Structure::bunker, 8, 500}, Build{Structure::fuel_depot, 3, 800},
-                           Build{Structure::radar, 12, 1200}, Build{Structure::command_post, 24, 2500}}) {
-        TileRecord& tile = records[structure_tile(b.structure)];
-        tile.destroyed = ruin_tile(b.structure);
-        tile.health = static_cast<std::int16_t>(graded(b.health, g));
-        tile.reward = static_cast<std::int16_t>(graded(b.reward, g));
+    for (const Build& b : {Build{tiles::Installation::bunker, 8, 500}, Build{tiles::Installation::tanks, 3, 800},
+                           Build{tiles::Installation::gun_pit, 12, 1200}, Build{tiles::Installation::hangar, 24, 2500}}) {
+        const auto k = static_cast<std::size_t>(b.structure);
+        TileRecord& tile = records[k];
+        tile.destroyed = static_cast<std::int32_t>(destroyed_tile(tileset, k).value_or(k));
+        tile.health = b.health;
+        tile.reward = b.reward;
     }
     return records;
 }

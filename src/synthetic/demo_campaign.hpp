@@ -10,8 +10,8 @@
 #include "synthetic/writers.hpp"
 
 // What the synthetic campaign flies: the enemy libraries' records, the
-// tilesets' tile records, the structures that stand on each level and each
-// wave's spawn table. Library n holds the kinds of sector n; library 4 the
+// tilesets' tile records (the bases' structures among them) and each wave's
+// spawn table. Library n holds the kinds of sector n; library 4 the
 // sectors' bosses. Every mission ends once its last arrival is gone, so the
 // spawn tables set the missions' lengths: the first is a short sortie that a
 // ship holding its fire button and its place wins, later ones grow longer,
@@ -60,25 +60,10 @@ inline constexpr std::size_t height = 24;
 // The kind a record describes, if it is one of the campaign's.
 std::optional<EnemyKind> enemy_kind(const EnemyRecord& record);
 
-// Tile numbers within each tileset: the ground that the terrain lays is
-// below `first_structure_tile`; from there, each structure's tile is followed
-// by the tile of its ruin. Ground and ruins cannot be destroyed.
-inline constexpr std::uint16_t first_structure_tile = 32;
-enum class Structure : std::uint16_t { bunker, fuel_depot, radar, command_post };
-inline constexpr std::size_t structure_count = 4;
-constexpr std::uint16_t structure_tile(Structure s) {
-    return static_cast<std::uint16_t>(first_structure_tile + 2 * static_cast<std::uint16_t>(s));
-}
-constexpr std::uint16_t ruin_tile(Structure s) { return static_cast<std::uint16_t>(structure_tile(s) + 1); }
-inline constexpr std::uint16_t tiles_per_tileset = first_structure_tile + 2 * structure_count;
-
 // The records of enemy libraries 1 to 4 (at 0 to 3).
 EnemyLibraries demo_libraries();
 // The tile records of tileset t (1 to 4), one per tile number.
 std::vector<TileRecord> demo_tile_records(std::size_t tileset);
-// Stands the structures of the level of `sector`, `wave` on its cells, in
-// the sector's own tileset.
-void place_structures(std::vector<std::array<std::uint16_t, 2>>& cells, std::size_t sector, std::size_t wave);
 // The spawn table of the level of `sector`, `wave`.
 std::vector<SpawnRecord> wave_spawns(std::size_t sector, std::size_t wave);
 

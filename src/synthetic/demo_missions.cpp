@@ -6,11 +6,11 @@
 #include "assets/level.hpp"
 #include "synthetic/demo_campaign.hpp"
 
-// The campaign's missions: who arrives when and where, and the structures
-// standing on the ground. A group of arrivals is timed by the row of its
-// first member (row r arrives at tick 4472 - 32 r, rows from 139 on at tick
-// 0); the others follow a row (32 pixels) behind per row given, or stand
-// nearer when they are ground units that should come into view at once.
+// The campaign's missions: who arrives when and where. A group of arrivals
+// is timed by the row of its first member (row r arrives at tick 4472 - 32 r,
+// rows from 139 on at tick 0); the others follow a row (32 pixels) behind
+// per row given, or stand nearer when they are ground units that should
+// come into view at once.
 namespace synthetic {
 
 namespace {
@@ -164,36 +164,6 @@ std::vector<SpawnRecord> wave_spawns(std::size_t sector, std::size_t wave) {
         }
     }
     return spawns;
-}
-
-void place_structures(std::vector<std::array<std::uint16_t, 2>>& cells, std::size_t sector, std::size_t wave) {
-    const auto tileset = static_cast<std::uint16_t>(sector - 1);
-    const auto put = [&](std::int32_t row, std::int32_t column, Structure s) {
-        cells[static_cast<std::size_t>(row) * assets::level_columns + static_cast<std::size_t>(column)] = {
-            structure_tile(s), tileset};
-    };
-    const std::vector<Group> groups = mission(sector, wave);
-    const std::int32_t last_row = groups.back().row;
-    if (sector == 1 && wave == 1) {
-        // One in the middle that a ship holding its place shoots, the rest
-        // for a pilot who steers.
-        put(141, 4, Structure::bunker);
-        put(139, 1, Structure::fuel_depot);
-        put(139, 2, Structure::fuel_depot);
-        put(136, 7, Structure::radar);
-        put(134, 6, Structure::command_post);
-        return;
-    }
-    // Along the stretch the mission flies over, a cluster every few rows.
-    for (std::int32_t row = 144, k = 0; row > last_row; row -= 5, ++k) {
-        const std::int32_t column = (5 * k + static_cast<std::int32_t>(wave)) % 7 + 1;
-        switch (k % 4) {
-            case 0: put(row, column, Structure::bunker); break;
-            case 1: put(row, column, Structure::fuel_depot), put(row, column + 1, Structure::fuel_depot); break;
-            case 2: put(row, column, Structure::radar); break;
-            default: put(row, column, Structure::command_post), put(row - 1, column, Structure::bunker);
-        }
-    }
 }
 
 }  // namespace synthetic

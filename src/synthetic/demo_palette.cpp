@@ -24,7 +24,7 @@ struct Ramp {
 // panels; the flight HUD and lasers use 64 to 79; the hostile tracer 34 and
 // the player's 255. The menus' fixed colours are found by nearest colour,
 // so four entries hold close matches for them.
-constexpr std::array<Ramp, 27> ramps = {{
+constexpr std::array<Ramp, 35> ramps = {{
     {0, 1, {0, 0, 0}, {0, 0, 0}},                // black
     {1, 7, {63, 63, 62}, {51, 53, 56}},          // text: white to pale grey
     {8, 5, {52, 57, 61}, {44, 49, 55}},          // text: pale steel blue
@@ -44,7 +44,8 @@ constexpr std::array<Ramp, 27> ramps = {{
     {160, 16, {2, 6, 16}, {20, 38, 52}},         // water, deep to shallow
     {176, 16, {6, 10, 30}, {40, 48, 63}},        // bright blues
     {192, 16, {12, 2, 14}, {58, 32, 60}},        // purples
-    {208, 16, {20, 10, 8}, {63, 50, 42}},        // skin and peach
+    {208, 8, {24, 6, 0}, {63, 38, 6}},           // oranges
+    {216, 8, {30, 26, 2}, {63, 61, 30}},         // yellows
     {224, 12, {4, 6, 8}, {42, 48, 54}},          // steel blue-greys
     // Nearest matches for the menus' panel fill over a flight, selected-row
     // fill, scroll track and panel border.
@@ -52,8 +53,20 @@ constexpr std::array<Ramp, 27> ramps = {{
     {237, 1, {9, 11, 10}, {9, 11, 10}},
     {238, 1, {10, 14, 16}, {10, 14, 16}},
     {239, 1, {14, 19, 22}, {14, 19, 22}},
-    {240, 8, {63, 63, 40}, {50, 40, 8}},         // beacons: yellow lights
-    {248, 8, {40, 63, 63}, {63, 63, 40}},        // beacons: cyan to the player's tracer
+    // Animated in flight (see runs): one bright light of the five that run
+    // in turn, the water's glints, two pulsing and two blinking lights, the
+    // blue that shows only when a mission asks for it, the player's tracer.
+    // All lie apart from the colours that shadows, glows and flames shade
+    // the others to, so that nothing shaded blinks.
+    {240, 1, {16, 63, 40}, {16, 63, 40}},
+    {241, 4, {2, 26, 14}, {2, 20, 11}},
+    {245, 5, {16, 34, 48}, {28, 48, 60}},
+    {250, 1, {63, 0, 32}, {63, 0, 32}},
+    {251, 1, {4, 40, 63}, {4, 40, 63}},
+    {252, 1, {63, 63, 0}, {63, 63, 0}},
+    {253, 1, {0, 63, 0}, {0, 63, 0}},
+    {254, 1, {0, 0, 40}, {0, 0, 40}},
+    {255, 1, {63, 63, 20}, {63, 63, 20}},
 }};
 
 int blend(int from, int to, std::size_t step, std::size_t steps) {

@@ -1,21 +1,231 @@
 #include "synthetic/demo_terrain.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "assets/level.hpp"
+#include "synthetic/demo_paint.hpp"
+#include "synthetic/demo_tiles.hpp"
 #include "synthetic/game_data_set.hpp"
 
 namespace synthetic {
 
-std::vector<std::array<std::uint16_t, 2>> terrain_cells(std::size_t sector, std::size_t) {
-    std::vector<std::array<std::uint16_t, 2>> cells(assets::level_cell_count);
+namespace {
+
+using tiles::high;
+using tiles::land;
+using tiles::low;
+
+constexpr std::int32_t columns = static_cast<std::int32_t>(assets::level_columns);
+constexpr std::int32_t rows = static_cast<std::int32_t>(assets::level_cell_count / assets::level_columns);
+
+// A level as the generator lays it out: heights at the corners of the cells
+// (rows + 1 by columns + 1), road edges and installations per cell.
+struct Plan {
+    std::vector<std::uint8_t> heights = std::vector<std::uint8_t>((rows + 1) * (columns + 1), land);
+    std::vector<std::uint8_t> roads = std::vector<std::uint8_t>(rows * columns, 0);
+    std::vector<std::int32_t> installations = std::vector<std::int32_t>(rows * columns, -1);
+
+    std::uint8_t& height(std::int32_t r, std::int32_t c) { return heights[static_cast<std::size_t>(r * (columns + 1) + c)]; }
+    std::uint8_t& road(std::int32_t r, std::int32_t c) { return roads[static_cast<std::size_t>(r * columns + c)]; }
+    std::int32_t& installation(std::int32_t r, std::int32_t c) {
+        return installations[static_cast<std::size_t>(r * columns + c)];
+    }
+    // Makes the cell's four corners land, for a road or a pad.
+    void clear(std::int32_t r, std::int32_t c) {
+        for (std::int32_t dr = 0; dr <= 1; ++dr) {
+            for (std::int32_t dc = 0; dc <= 1; ++dc) height(r + dr, c + dc) = land;
+        }
+    }
+};
+
+// Smooth wandering along the level, from -1 to 1.
+double wander(double row, std::uint32_t seed) { return 2.0 * paint::fractal(row, 0.5, 24, seed) - 1.0; }
+
+// Rough ground of a sector: where it lies low and where high.
+void shape_ground(Plan& plan, std::size_t sector, bool mirrored, std::uint32_t seed) {
+    for (std::int32_t r = 0; r <= rows; ++r) {
+        for (std::int32_t c = 0; c <= columns; ++c) {
+            // Columns count from the side the water keeps to.
+            const double x = mirrored ? columns - c : c;
+            const double lie = paint::fractal(r, x, 5, seed + 1);
+            std::uint8_t h = land;
+            if (sector == 1) {
+                // A river that wanders down the level and widens into pools.
+                const double centre = 2.4 + 1.1 * wander(r, seed + 2);
+                const double width = 1.05 + 0.9 * std::max(0.0, wander(r, seed + 3) - 0.3);
+                if (std::abs(x - centre) < width) h = low;
+                else if (lie > 0.62) h = high;
+            } else if (sector == 2) {
+                // Dry pans and rocky mesas.
+                if (lie < 0.3) h = low;
+                else if (lie > 0.66) h = high;
+            } else {
+                // The sea along one side, islands in it, hills inland.
+                const double coast = 2.6 + 1.2 * wander(r, seed + 4) + 1.6 * (lie - 0.5);
+                if (x < coast) h = paint::fractal(r, x, 3, seed + 5) > 0.74 ? land : low;
+                else if (lie > 0.64 && x > coast + 1.5) h = high;
+            }
+            plan.height(r, c) = h;
+        }
+    }
+}
+
+// A road up the whole level, keeping to a few columns and jogging sideways
+// now and then; returns its column in every row.
+std::vector<std::int32_t> lay_road(Plan& plan, std::int32_t first, std::int32_t last, std::uint32_t seed) {
+    std::vector<std::int32_t> column(rows);
+    std::int32_t current = (first + last) / 2;
+    std::int32_t next_turn = rows - 1 - 6 - static_cast<std::int32_t>(paint::hash(0, 0, seed) % 6);
+    for (std::int32_t r = rows - 1; r >= 0; --r) {
+        column[static_cast<std::size_t>(r)] = current;
+        if (r != next_turn) {
+            plan.road(r, current) |= tiles::north | tiles::south;
+            continue;
+        }
+        std::int32_t target = first + static_cast<std::int32_t>(paint::hash(r, 1, seed) % (last - first + 1));
+        if (target == current) target = target == last ? first : target + 1;
+        const std::int32_t step = target > current ? 1 : -1;
+        const std::uint8_t ahead = step > 0 ? tiles::east : tiles::west;
+        const std::uint8_t behind = step > 0 ? tiles::west : tiles::east;
+        plan.road(r, current) |= tiles::south | ahead;
+        for (std::int32_t c = current + step; c != target; c += step) plan.road(r, c) |= tiles::east | tiles::west;
+        plan.road(r, target) |= tiles::north | behind;
+        current = target;
+        next_turn = r - 9 - static_cast<std::int32_t>(paint::hash(r, 2, seed) % 12);
+    }
+    for (std::int32_t r = 0; r < rows; ++r) {
+        for (std::int32_t c = 0; c < columns; ++c) {
+            if (plan.road(r, c) != 0) plan.clear(r, c);
+        }
+    }
+    return column;
+}
+
+// Bases of two by two pads beside the road, joined to it, every 18 to 26
+// rows, on the side `away` (+1 right, -1 left, 0 either) where there is room;
+// later waves put more structures on them.
+void build_bases(Plan& plan, const std::vector<std::int32_t>& road, std::int32_t away, std::size_t wave,
+                 std::uint32_t seed) {
+    using tiles::Installation;
+    constexpr std::array<Installation, 3> pads = {Installation::landing_pad, Installation::parking, Installation::lit_pad};
+    std::int32_t count = 0;
+    const auto straight = [&](std::int32_t r) {
+        const std::int32_t at = road[static_cast<std::size_t>(r)];
+        return road[static_cast<std::size_t>(r - 1)] == at && plan.road(r, at) == (tiles::north | tiles::south) &&
+               plan.road(r - 1, at) == (tiles::north | tiles::south);
+    };
+    for (std::int32_t from = rows - 9; from > 8; from -= 18 + static_cast<std::int32_t>(paint::hash(from, 3, seed) % 9), ++count) {
+        // The road runs straight past both rows of the base: the first such
+        // stretch a few rows on, so that the first mission passes a base.
+        std::int32_t r = from;
+        while (r > from - 6 && r > 8 && !straight(r)) --r;
+        if (!straight(r)) continue;
+        const std::int32_t at = road[static_cast<std::size_t>(r)];
+        bool right = away == 0 ? paint::hash(r, 4, seed) % 2 == 0 : away > 0;
+        if (at + 2 >= columns) right = false;
+        if (at - 2 < 0) right = true;
+        const std::int32_t near = right ? at + 1 : at - 1;
+        const std::int32_t far = right ? at + 2 : at - 2;
+        plan.road(r, at) |= right ? tiles::east : tiles::west;
+        const std::int32_t structures = 1 + static_cast<std::int32_t>((wave + static_cast<std::size_t>(count)) % 3);
+        // The cell the road enters stays a pad; structures fill the others.
+        const std::array<std::pair<std::int32_t, std::int32_t>, 3> others = {{{r, far}, {r - 1, near}, {r - 1, far}}};
+        plan.installation(r, near) = static_cast<std::int32_t>(pads[paint::hash(r, 5, seed) % pads.size()]);
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            const auto [rr, cc] = others[i];
+            const auto pick = paint::hash(rr, cc, seed + 6);
+            plan.installation(rr, cc) =
+                static_cast<std::int32_t>(static_cast<std::int32_t>(i) < structures
+                                              ? static_cast<Installation>(tiles::first_structure + pick % tiles::structure_count)
+                                              : pads[pick % pads.size()]);
+        }
+        for (const auto& [rr, cc] : {std::pair{r, near}, std::pair{r, far}, std::pair{r - 1, near}, std::pair{r - 1, far}}) {
+            plan.clear(rr, cc);
+        }
+    }
+}
+
+// Low ground never meets high ground at a corner: high ground next to low
+// ground sinks to land, so rivers and coasts keep their course.
+void settle(Plan& plan) {
+    for (std::int32_t r = 0; r <= rows; ++r) {
+        for (std::int32_t c = 0; c <= columns; ++c) {
+            if (plan.height(r, c) != high) continue;
+            for (std::int32_t dr = -1; dr <= 1; ++dr) {
+                for (std::int32_t dc = -1; dc <= 1; ++dc) {
+                    const std::int32_t nr = r + dr, nc = c + dc;
+                    if (nr < 0 || nc < 0 || nr > rows || nc > columns) continue;
+                    if (plan.height(nr, nc) == low) plan.height(r, c) = land;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::size_t tileset_size(std::size_t tileset) {
+    return tileset == tiles::installations_tileset ? tiles::installation_count : tiles::sector_tile_count;
+}
+
+std::optional<std::size_t> destroyed_tile(std::size_t tileset, std::size_t tile) {
+    if (tileset != tiles::installations_tileset) return std::nullopt;
+    if (tile < tiles::first_structure || tile >= tiles::first_structure + tiles::structure_count) return std::nullopt;
+    return tile + tiles::structure_count;
+}
+
+std::vector<std::array<std::uint16_t, 2>> terrain_cells(std::size_t sector, std::size_t wave) {
+    const auto seed = static_cast<std::uint32_t>(1000 * sector + 17 * wave);
+    const bool mirrored = wave % 2 == 0;
+    Plan plan;
+    shape_ground(plan, sector, mirrored, seed);
+    // The road keeps to the side away from the water.
+    const auto side = [&](std::int32_t c) { return mirrored ? columns - 1 - c : c; };
+    const std::vector<std::int32_t> road =
+        sector == 2 ? lay_road(plan, 2, 6, seed + 10) : lay_road(plan, std::min(side(5), side(7)), std::max(side(5), side(7)), seed + 10);
+    build_bases(plan, road, sector == 2 ? 0 : mirrored ? -1 : 1, wave, seed + 20);
+    settle(plan);
+
     const auto own = static_cast<std::uint16_t>(sector - 1);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        cells[i] = {0, own};
-        if (i % 50 == 7) cells[i] = {1, own};
-        if (i % 97 == 3) cells[i] = {3, 3};
+    const auto installations = static_cast<std::uint16_t>(tiles::installations_tileset - 1);
+    std::vector<std::array<std::uint16_t, 2>> cells(assets::level_cell_count);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        for (std::int32_t c = 0; c < columns; ++c) {
+            auto& cell = cells[static_cast<std::size_t>(r * columns + c)];
+            if (const std::int32_t kind = plan.installation(r, c); kind >= 0) {
+                cell = {static_cast<std::uint16_t>(kind), installations};
+                continue;
+            }
+            if (const std::uint8_t edges = plan.road(r, c); edges != 0) {
+                cell = {static_cast<std::uint16_t>(tiles::road_tile(edges)), own};
+                continue;
+            }
+            const tiles::Corners corners = {plan.height(r, c), plan.height(r, c + 1), plan.height(r + 1, c),
+                                            plan.height(r + 1, c + 1)};
+            std::size_t tile = tiles::corner_tile(corners);
+            // Pure ground takes one of its textures, now and then with a
+            // little detail on it.
+            const double chance = paint::unit(r, c, seed + 30);
+            const auto pick = static_cast<std::uint8_t>(1 + paint::hash(r, c, seed + 31) % 3);
+            if (tile < 3 && chance < 0.14) {
+                tile = tiles::variant_tile(corners[0], pick);
+            } else if (tile < 3 && chance < 0.7) {
+                tile = tiles::texture_tile(corners[0], static_cast<std::uint8_t>(1 + pick % 2));
+            }
+            cell = {static_cast<std::uint16_t>(tile), own};
+        }
     }
     return cells;
 }
 
-Bytes tile_picture(const GamePalette&, std::size_t, std::size_t) { return ramp_picture(32, 32); }
+Bytes tile_picture(const GamePalette&, std::size_t tileset, std::size_t tile) {
+    const assets::Sprite sprite =
+        tileset == tiles::installations_tileset
+            ? tiles::draw_installation(static_cast<tiles::Installation>(tile % tiles::installation_count))
+            : tiles::draw_ground(tileset, tiles::sector_tile(tile % tiles::sector_tile_count));
+    std::vector<std::uint8_t> indices(sprite.pixels.begin(), sprite.pixels.end());
+    return raw_picture(static_cast<std::int32_t>(sprite.width), static_cast<std::int32_t>(sprite.height), indices);
+}
 
 }  // namespace synthetic

@@ -43,6 +43,11 @@ struct FlightPictures {
 void add_flight_data(GameData& data, const GamePalette& palette, const FlightPictures& flight,
                      const std::map<std::uint32_t, assets::Sprite>& extra);
 
+// Bank `bank` (0 to 6) of the craft of ship set `set` (0 the default, 1 the
+// alternate, 2 its flash), coloured from `palette`; at a `scale` above 1 the
+// same craft in finer detail, for HD art.
+assets::Sprite flight_ship(const GamePalette& palette, std::size_t set, std::int32_t bank, std::int32_t scale = 1);
+
 // A width x height picture of one palette index.
 assets::Sprite solid_picture(std::size_t width, std::size_t height, std::uint16_t colour);
 

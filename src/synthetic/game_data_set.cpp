@@ -100,7 +100,6 @@ GameDataSet GameDataSet::complete() {
         for (std::size_t w = 1; w <= names::wave_count; ++w) {
             LevelFile file;
             file.cells = terrain_cells(s, w);
-            place_structures(file.cells, s, w);
             file.spawns = wave_spawns(s, w);
             set.levels.emplace(std::pair{s, w}, std::move(file));
         }

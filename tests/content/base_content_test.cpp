@@ -460,13 +460,18 @@ TEST(BaseContent, BrokenGameDataFailsTheBuild) {
         {"missing tile record file",
          [](GameDataSet& set) { set.replaced[GameDataSet::tile_records_id(4)] = std::nullopt; },
          {"missing asset TILES4.REC"}},
+        // The first cell of the first level names tile 1 of the first tileset.
         {"tile record file cut inside the reward",
          [](GameDataSet& set) {
+             set.levels.at({1, 1}).cells[0] = {1, 0};
              set.replaced[GameDataSet::tile_records_id(1)] = Bytes(8 * 1 + 6);
          },
          {"truncated 16-bit field"}},
         {"tile record file cut inside the destroyed index",
-         [](GameDataSet& set) { set.replaced[GameDataSet::tile_records_id(1)] = Bytes(8 * 1 + 2); },
+         [](GameDataSet& set) {
+             set.levels.at({1, 1}).cells[0] = {1, 0};
+             set.replaced[GameDataSet::tile_records_id(1)] = Bytes(8 * 1 + 2);
+         },
          {"truncated 32-bit field"}},
         {"destroyed tile before the first picture",
          [](GameDataSet& set) { set.tilesets[0]->at(1).destroyed = -100000; },

@@ -143,14 +143,16 @@ TEST(FlightScene, ThePlayerCastsAShadowWhileFewerThan50AirShadowsAreDrawn) {
     for (const std::int32_t count : {49, 50}) {
         Fixture fixture;
         const auto dot = fixture.enemy("dot", false, 0x7200, 1, 1, 101);
+        fixture.flight.set(FlightPictures::ship_id + 3, solid_picture(32, 32, 108));
         desktop::Host& host = fixture.open(1);
         simulation::World world = fixture.world();
         // Far up on the left: their shadows fall short of the player's.
         for (std::int32_t i = 0; i < count; ++i) world.enemies.push_back(placed(dot, 20 + (i % 10), 2 + i / 10));
         host.world = world;
         const render::Canvas canvas = fixture.draw();
-        // The craft's shadow reaches out left of its picture, which starts at x 144.
-        EXPECT_EQ(fixture.at(canvas, 146, 153), count == 49 ? host.darken_6[terrain_colour] : terrain_colour) << count;
+        // The craft's shadow reaches out left of its picture, which starts at
+        // x 144: its first column falls on x 141, its eleventh row on y 150.
+        EXPECT_EQ(fixture.at(canvas, 142, 150), count == 49 ? host.darken_6[terrain_colour] : terrain_colour) << count;
     }
 }
 

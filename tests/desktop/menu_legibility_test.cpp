@@ -181,7 +181,9 @@ TEST_P(MenuContrast, EveryTextOnEveryScreenReads) {
                 const std::string where = fmt::format("{}{} with \"{}\"", desktop::screen_name(screen),
                                                       flying ? " over a flight" : "", status);
                 // Only the flight view itself draws no menu text.
-                if (!(flying && screen == Screen::Flight)) EXPECT_GT(m.text_pixels, 0u) << where;
+                if (!(flying && screen == Screen::Flight)) {
+                    EXPECT_GT(m.text_pixels, 0u) << where;
+                }
                 EXPECT_GE(m.worst, legible)
                     << where << ": at (" << m.x << ", " << m.y << ") ink " << fmt::format("{}", m.ink) << " on "
                     << fmt::format("{}", m.behind);

@@ -179,18 +179,19 @@ TEST(Flight, PinnedDigests) {
          "c0aff014bf0f23ee8762e62880b35f8bc0c0f1160a0becea1a5ed9d47c7f3f93"},
     };
     // The demo campaign's first mission, won at tick 415 with the bounties
-    // of what crosses the ship's line (the command line's headless run
-    // prints the same lines).
+    // of the enemies that cross the ship's line; the base beside the road
+    // stands out of it (the command line's headless run prints the same
+    // lines).
     const std::vector<Case> game_runs{
         {game_level, 100,
-         "tick=100 outcome=Playing enemies=5 credits=4100 digest="
-         "d3169c582f7a59355aa9f72ce2dc7acd8d8506f5d59292ad60b5441f5e873836"},
+         "tick=100 outcome=Playing enemies=5 credits=3600 digest="
+         "084c90e7e2fe64dd85ef18f855aecf938924a99b8a7099b09e991a3c791aabfb"},
         {game_level, 300,
-         "tick=300 outcome=Playing enemies=5 credits=12050 digest="
-         "8b3cc28aa932e3775590bb83c1bd5b5656498152da72831046d412fdc7dbfea2"},
+         "tick=300 outcome=Playing enemies=5 credits=11550 digest="
+         "73bff8c115995c1764db68cef679f0738a771812f0bd7ffcc71fe7cc1151db09"},
         {game_level, 415,
-         "tick=415 outcome=Complete enemies=0 credits=18050 digest="
-         "90a7d68d53a5cd33471ec702879c5fe760559dfed95a0f136be71478c5b82094"},
+         "tick=415 outcome=Complete enemies=0 credits=17550 digest="
+         "4142a13c7850fd8279ed2e20edd687fe9b2bb5b025c695d4308b3b20998f0cad"},
     };
     const content::Registry golden = golden_registry();
     const content::Registry base = base_registry();
