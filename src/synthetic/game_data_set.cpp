@@ -49,27 +49,6 @@ Bytes pilot_picture(std::size_t n) {
     return raw_picture(size, size, indices);
 }
 
-Bytes briefing_png(std::size_t sector, std::size_t wave, std::uint32_t scale) {
-    constexpr std::array<std::array<std::uint8_t, 3>, 3> sector_colours{{{40, 60, 120}, {40, 110, 60}, {130, 90, 30}}};
-    const auto& colour = sector_colours[(sector - 1) % sector_colours.size()];
-    const std::size_t width = 320 * std::size_t{scale};
-    const std::size_t row_bytes = 4 * width;
-    Bytes pixels(row_bytes * 200 * scale);
-    for (std::size_t ly = 0; ly < 200; ++ly) {
-        // One logical row, drawn once and repeated `scale` times.
-        std::uint8_t* row = pixels.data() + ly * scale * row_bytes;
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::size_t lx = x / scale;
-            // Bars 16 wide with gaps of 8, from x = 24, in the middle band.
-            const bool bar = ly >= 80 && ly < 120 && lx >= 24 && (lx - 24) % 24 < 16 && (lx - 24) / 24 < wave;
-            for (std::size_t c = 0; c < 3; ++c) row[4 * x + c] = bar ? 230 : static_cast<std::uint8_t>(colour[c] + ly / 4);
-            row[4 * x + 3] = 255;
-        }
-        for (std::size_t copy = 1; copy < scale; ++copy) std::copy_n(row, row_bytes, row + copy * row_bytes);
-    }
-    return rgba_png(static_cast<std::uint32_t>(width), 200 * scale, pixels);
-}
-
 DemoRecording weaving_demo(std::size_t frames) {
     DemoRecording demo;
     for (std::size_t f = 0; f < frames; ++f) {
@@ -184,7 +163,7 @@ void GameDataSet::write_into(GameData& data) const {
             const auto [sector, wave] = place;
             for (const auto& [suffix, scale] : {std::pair{"sd", 1u}, std::pair{"hd", 2u}}) {
                 data.file(fmt::format("briefings/sector_{}_wave_{}_{}.png", sector, wave, suffix),
-                          briefing_png(sector, wave, scale));
+                          briefing_view(palette, file.cells, scale));
             }
         }
     }

@@ -97,10 +97,6 @@ private:
 inline constexpr std::string_view complete_demo = "DEMO1.REC";
 DemoRecording weaving_demo(std::size_t frames);
 
-// A placeholder briefing picture drawn by code: the sector's colour with one
-// bar per wave number, `scale` times 320 x 200.
-Bytes briefing_png(std::size_t sector, std::size_t wave, std::uint32_t scale);
-
 // The picture written for a table or enemy entry: raw, of this size, its
 // pixels a ramp of palette indices.
 Bytes ramp_picture(std::int32_t width, std::int32_t height);
