@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "synthetic/demo_paint.hpp"
 #include "tool_main.hpp"
 
 namespace {
@@ -336,15 +337,7 @@ void fighter(Picture& p) {
     // Hull: a delta wing in silhouette with a lit edge.
     const std::array<std::pair<double, double>, 7> hull = {
         {{66, 0}, {15, -9}, {-18, -45}, {-33, -45}, {-27, 0}, {-33, 45}, {-18, 45}}};
-    auto inside_hull = [&](double u, double v) {
-        bool in = false;
-        for (std::size_t i = 0, j = hull.size() - 1; i < hull.size(); j = i++) {
-            const auto [ui, vi] = hull[i];
-            const auto [uj, vj] = hull[j];
-            if ((vi > v) != (vj > v) && u < (uj - ui) * (v - vi) / (vj - vi) + ui) in = !in;
-        }
-        return in;
-    };
+    auto inside_hull = [&](double u, double v) { return synthetic::paint::inside_polygon(hull, u, v); };
     for (int y = static_cast<int>(cy) - 60; y < static_cast<int>(cy) + 60; ++y) {
         for (int x = static_cast<int>(cx) - 60; x < static_cast<int>(cx) + 60; ++x) {
             int hits = 0;

@@ -52,6 +52,16 @@ double fractal(double x, double y, std::int32_t cell, std::uint32_t seed, std::i
     return (2.0 * noise(x, y, cell, seed, period, inner) + noise(x, y, fine, seed + 1, period, inner)) / 3.0;
 }
 
+bool inside_polygon(std::span<const std::pair<double, double>> corners, double x, double y) {
+    bool in = false;
+    for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+        const auto [xi, yi] = corners[i];
+        const auto [xj, yj] = corners[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
 std::uint16_t Run::at(std::int32_t k) const {
     const std::int32_t last = static_cast<std::int32_t>(count) - 1;
     return static_cast<std::uint16_t>(first + std::clamp(k, 0, last));
@@ -88,15 +98,7 @@ void Figure::ellipse(std::int32_t part, double cx, double cy, double rx, double 
 void Figure::polygon(std::int32_t part, std::initializer_list<double> points, bool mirrored) {
     std::vector<std::pair<double, double>> corners;
     for (auto it = points.begin(); it + 1 < points.end(); it += 2) corners.emplace_back(*it, *(it + 1));
-    const auto inside = [&corners](double x, double y) {
-        bool in = false;
-        for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
-            const auto [xi, yi] = corners[i];
-            const auto [xj, yj] = corners[j];
-            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-        }
-        return in;
-    };
+    const auto inside = [&corners](double x, double y) { return inside_polygon(corners, x, y); };
     const double w = static_cast<double>(width_) * x_units_;
     fill(part, [&](double x, double y) { return inside(x, y) || (mirrored && inside(w - x, y)); });
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,9 @@ double noise(double x, double y, std::int32_t cell, std::uint32_t seed, std::int
 // Two octaves of `noise`, weighted 2 : 1.
 double fractal(double x, double y, std::int32_t cell, std::uint32_t seed, std::int32_t period = 0,
                std::uint32_t inner = 0);
+
+// Whether (x, y) lies inside the polygon of `corners` (even-odd rule).
+bool inside_polygon(std::span<const std::pair<double, double>> corners, double x, double y);
 
 // Entry k (clamped to the run) of `count` palette entries from `first`.
 struct Run {
