@@ -223,11 +223,11 @@ std::vector<std::array<std::uint16_t, 2>> terrain_cells(std::size_t sector, std:
 
 namespace {
 
-// Tile `tile` of tileset `tileset` (1 to 4); the ground `scale` times finer.
-assets::Sprite tile_sprite(std::size_t tileset, std::size_t tile, std::int32_t scale = 1) {
+// Tile `tile` of tileset `tileset` (1 to 4).
+assets::Sprite tile_sprite(std::size_t tileset, std::size_t tile) {
     return tileset == tiles::installations_tileset
                ? tiles::draw_installation(static_cast<tiles::Installation>(tile % tiles::installation_count))
-               : tiles::draw_ground(tileset, tiles::sector_tile(tile % tiles::sector_tile_count), scale);
+               : tiles::draw_ground(tileset, tiles::sector_tile(tile % tiles::sector_tile_count));
 }
 
 }  // namespace
@@ -235,7 +235,6 @@ assets::Sprite tile_sprite(std::size_t tileset, std::size_t tile, std::int32_t s
 Bytes briefing_view(const GamePalette& palette, const std::vector<std::array<std::uint16_t, 2>>& cells,
                     std::uint32_t scale) {
     constexpr std::int32_t width = 320, height = 200, tile = 32;
-    const auto s = static_cast<std::int32_t>(scale);
     // The level's columns in the middle, dark margins on both sides.
     constexpr std::int32_t left = (width - columns * tile) / 2;
     // The stretch the mission opens on, a few rows in from the start.
@@ -243,34 +242,37 @@ Bytes briefing_view(const GamePalette& palette, const std::vector<std::array<std
     std::map<std::array<std::uint16_t, 2>, assets::Sprite> drawn;
     const auto picture = [&](const std::array<std::uint16_t, 2>& cell) -> const assets::Sprite& {
         auto it = drawn.find(cell);
-        if (it == drawn.end()) it = drawn.emplace(cell, tile_sprite(std::min<std::size_t>(cell[1], 3) + 1, cell[0], s)).first;
+        if (it == drawn.end()) it = drawn.emplace(cell, tile_sprite(std::min<std::size_t>(cell[1], 3) + 1, cell[0])).first;
         return it->second;
     };
     const auto channel = [](std::uint8_t six_bits) { return static_cast<std::uint8_t>(six_bits * 255 / 63); };
-    Bytes rgba(static_cast<std::size_t>(width * s) * static_cast<std::size_t>(height * s) * 4);
-    for (std::int32_t y = 0; y < height * s; ++y) {
-        for (std::int32_t x = 0; x < width * s; ++x) {
+    // Larger scales repeat each pixel, and the picture has no alpha: the
+    // start-up proves every briefing picture, and repeated rows and pixels
+    // inflate several times faster than fresh detail would.
+    const std::size_t s = scale, row_bytes = width * s * 3;
+    PngImage png;
+    png.width = static_cast<std::uint32_t>(width * s);
+    png.height = static_cast<std::uint32_t>(height * s);
+    png.color_type = 2;
+    png.data.resize(row_bytes * height * s);
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = png.data.data() + static_cast<std::size_t>(y) * s * row_bytes;
+        for (std::int32_t x = 0; x < width; ++x) {
             std::array<std::uint8_t, 3> colour = {12, 16, 22};
-            const std::int32_t lx = x / s - left, ly = top + y / s;
-            if (lx >= 0 && lx < columns * tile) {
-                const auto& cell = cells.at(static_cast<std::size_t>((ly / tile) * columns + lx / tile));
-                const assets::Sprite& sprite = picture(cell);
-                // Ground comes `scale` times finer; installations are one pixel to a unit.
-                const auto unit = static_cast<std::int32_t>(sprite.width) / tile;
-                const std::int32_t px = (lx % tile) * unit + (x % s) * unit / s;
-                const std::int32_t py = (ly % tile) * unit + (y % s) * unit / s;
-                const std::uint16_t index = paint::get(sprite, px, py);
+            if (const std::int32_t lx = x - left; lx >= 0 && lx < columns * tile) {
+                const std::int32_t ly = top + y;
+                const assets::Sprite& sprite = picture(cells.at(static_cast<std::size_t>((ly / tile) * columns + lx / tile)));
+                const std::uint16_t index = paint::get(sprite, lx % tile, ly % tile);
                 if (index < palette.colours.size()) {
                     const auto& c = palette.colours[index];
                     colour = {channel(c[0]), channel(c[1]), channel(c[2])};
                 }
             }
-            std::uint8_t* out = rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width * s) +
-                                               static_cast<std::size_t>(x)) * 4;
-            out[0] = colour[0], out[1] = colour[1], out[2] = colour[2], out[3] = 255;
+            for (std::size_t k = 0; k < s; ++k) std::copy(colour.begin(), colour.end(), row + (static_cast<std::size_t>(x) * s + k) * 3);
         }
+        for (std::size_t copy = 1; copy < s; ++copy) std::copy_n(row, row_bytes, row + copy * row_bytes);
     }
-    return rgba_png(static_cast<std::uint32_t>(width * s), static_cast<std::uint32_t>(height * s), rgba);
+    return png.bytes();
 }
 
 Bytes tile_picture(const GamePalette&, std::size_t tileset, std::size_t tile) {

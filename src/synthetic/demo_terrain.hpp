@@ -22,8 +22,8 @@ Bytes tile_picture(const GamePalette& palette, std::size_t tileset, std::size_t 
 // How many tiles tileset t (1 to 4) has.
 std::size_t tileset_size(std::size_t tileset);
 // A mission's briefing picture: an aerial view of the stretch the level of
-// these cells opens on (near its last rows), 320 x 200 logical pixels, each drawn as
-// `scale` x `scale` (the ground in finer grain), in RGBA for `palette`.
+// these cells opens on (near its last rows), 320 x 200 logical pixels, each
+// drawn as `scale` x `scale`, in RGB for `palette`.
 Bytes briefing_view(const GamePalette& palette, const std::vector<std::array<std::uint16_t, 2>>& cells,
                     std::uint32_t scale);
 // For a structure that can be destroyed, the tile showing its ruin; none for
