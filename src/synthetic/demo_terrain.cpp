@@ -239,16 +239,32 @@ Bytes briefing_view(const GamePalette& palette, const std::vector<std::array<std
     constexpr std::int32_t left = (width - columns * tile) / 2;
     // The stretch the mission opens on, a few rows in from the start.
     constexpr std::int32_t top = (rows - 4) * tile - height;  // of the level, in pixels
-    std::map<std::array<std::uint16_t, 2>, assets::Sprite> drawn;
-    const auto picture = [&](const std::array<std::uint16_t, 2>& cell) -> const assets::Sprite& {
+    // A reconnaissance picture of blocks of 4 x 4 pixels, each the mean
+    // colour of its tile's pixels: the start-up proves every briefing
+    // picture, and blocks of repeated pixels and rows inflate several times
+    // faster than the tiles' own grain would.
+    constexpr std::int32_t block = 4, blocks = tile / block;
+    using Rgb = std::array<std::uint8_t, 3>;
+    std::map<std::array<std::uint16_t, 2>, std::array<Rgb, blocks * blocks>> drawn;
+    const auto means = [&](const std::array<std::uint16_t, 2>& cell) -> const std::array<Rgb, blocks * blocks>& {
         auto it = drawn.find(cell);
-        if (it == drawn.end()) it = drawn.emplace(cell, tile_sprite(std::min<std::size_t>(cell[1], 3) + 1, cell[0])).first;
-        return it->second;
+        if (it != drawn.end()) return it->second;
+        const assets::Sprite sprite = tile_sprite(std::min<std::size_t>(cell[1], 3) + 1, cell[0]);
+        std::array<Rgb, blocks * blocks> out{};
+        for (std::int32_t b = 0; b < blocks * blocks; ++b) {
+            std::array<std::uint32_t, 3> sum{};
+            for (std::int32_t k = 0; k < block * block; ++k) {
+                const std::uint16_t index =
+                    paint::get(sprite, (b % blocks) * block + k % block, (b / blocks) * block + k / block);
+                const auto& c = palette.colours[std::min<std::size_t>(index, palette.colours.size() - 1)];
+                for (std::size_t ch = 0; ch < 3; ++ch) sum[ch] += c[ch];
+            }
+            for (std::size_t ch = 0; ch < 3; ++ch) {
+                out[static_cast<std::size_t>(b)][ch] = static_cast<std::uint8_t>(sum[ch] * 255 / (63 * block * block));
+            }
+        }
+        return drawn.emplace(cell, out).first->second;
     };
-    const auto channel = [](std::uint8_t six_bits) { return static_cast<std::uint8_t>(six_bits * 255 / 63); };
-    // Larger scales repeat each pixel, and the picture has no alpha: the
-    // start-up proves every briefing picture, and repeated rows and pixels
-    // inflate several times faster than fresh detail would.
     const std::size_t s = scale, row_bytes = width * s * 3;
     PngImage png;
     png.width = static_cast<std::uint32_t>(width * s);
@@ -258,15 +274,11 @@ Bytes briefing_view(const GamePalette& palette, const std::vector<std::array<std
     for (std::int32_t y = 0; y < height; ++y) {
         std::uint8_t* row = png.data.data() + static_cast<std::size_t>(y) * s * row_bytes;
         for (std::int32_t x = 0; x < width; ++x) {
-            std::array<std::uint8_t, 3> colour = {12, 16, 22};
+            Rgb colour = {12, 16, 22};
             if (const std::int32_t lx = x - left; lx >= 0 && lx < columns * tile) {
                 const std::int32_t ly = top + y;
-                const assets::Sprite& sprite = picture(cells.at(static_cast<std::size_t>((ly / tile) * columns + lx / tile)));
-                const std::uint16_t index = paint::get(sprite, lx % tile, ly % tile);
-                if (index < palette.colours.size()) {
-                    const auto& c = palette.colours[index];
-                    colour = {channel(c[0]), channel(c[1]), channel(c[2])};
-                }
+                const auto& cell = cells.at(static_cast<std::size_t>((ly / tile) * columns + lx / tile));
+                colour = means(cell)[static_cast<std::size_t>((ly % tile) / block * blocks + (lx % tile) / block)];
             }
             for (std::size_t k = 0; k < s; ++k) std::copy(colour.begin(), colour.end(), row + (static_cast<std::size_t>(x) * s + k) * 3);
         }
