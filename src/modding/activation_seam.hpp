@@ -8,7 +8,7 @@
 // packages and the final hash pass, where a test changes a package.
 namespace modding::detail {
 
-ActiveMods build_active_mods(const content::Registry& base, const Discovery& discovery,
+ActiveMods build_active_mods(content::Registry base, const Discovery& discovery,
                              const std::vector<std::string>& selected, const assets::Catalog& catalog,
                              const std::function<void()>& before_final_pass);
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -126,17 +127,17 @@ void final_hashes(const Discovery& discovery, const std::vector<std::string>& lo
 
 }  // namespace
 
-ActiveMods ActiveMods::build(const content::Registry& base, const Discovery& discovery,
+ActiveMods ActiveMods::build(content::Registry base, const Discovery& discovery,
                              const std::vector<std::string>& selected, const assets::Catalog& catalog) {
-    return detail::build_active_mods(base, discovery, selected, catalog, {});
+    return detail::build_active_mods(std::move(base), discovery, selected, catalog, {});
 }
 
 namespace detail {
 
-ActiveMods build_active_mods(const content::Registry& base, const Discovery& discovery,
+ActiveMods build_active_mods(content::Registry base, const Discovery& discovery,
                              const std::vector<std::string>& selected, const assets::Catalog& catalog,
                              const std::function<void()>& before_final_pass) {
-    ActiveMods active{base, {}, ScriptRuntime()};
+    ActiveMods active{std::move(base), {}, ScriptRuntime()};
     const std::vector<std::string> load_order = order(discovery, selected);
     verify(discovery, load_order);
     for (const std::string& id : load_order) apply(active, id, discovery.installed.at(id));

@@ -24,13 +24,14 @@ struct ActiveMods {
     std::vector<ModPin> pins;
     ScriptRuntime scripts;
 
-    // Activates `selected` over a copy of `base`. Every package is loaded and
-    // hashed again before anything is applied and once more at the end; a
-    // package that differs from the scan, content or scripts that do not
-    // load, artwork, sounds or music that do not decode, and a script a
-    // definition names that its owner's manifest does not list are refused.
-    // `base` and `discovery` are only read.
-    static ActiveMods build(const content::Registry& base, const Discovery& discovery,
+    // Activates `selected` over `base`, a copy of the caller's registry
+    // unless the caller moves it in (a caller that keeps no use for it saves
+    // the copy). Every package is loaded and hashed again before anything is
+    // applied and once more at the end; a package that differs from the
+    // scan, content or scripts that do not load, artwork, sounds or music
+    // that do not decode, and a script a definition names that its owner's
+    // manifest does not list are refused. `discovery` is only read.
+    static ActiveMods build(content::Registry base, const Discovery& discovery,
                             const std::vector<std::string>& selected, const assets::Catalog& catalog);
 };
 

@@ -40,11 +40,13 @@ void validate_mods_mode(const std::vector<std::string>& ids, const content::Regi
 void import_legacy_mode(std::string_view save, std::optional<std::string_view> output, const content::Registry& base,
                         std::ostream& out);
 
-// The mods of "--enabled" and what a flight needs of the run.
+// The mods of "--enabled" and what a flight needs of the run. The base
+// registry is the run's own: the flight hands it over to mod activation,
+// since nothing reads it after that.
 struct Flight {
     const Arguments& arguments;
     const std::vector<std::string>& enabled;
-    const content::Registry& base;
+    content::Registry& base;
     const modding::Discovery& discovery;
     const assets::Catalog& catalog;
 };
