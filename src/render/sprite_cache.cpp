@@ -9,6 +9,7 @@
 
 #include "assets/sprite_json.hpp"
 #include "core/error.hpp"
+#include "core/file_context.hpp"
 #include "core/read_file.hpp"
 #include "core/sha256.hpp"
 #include "core/wrapping.hpp"
@@ -142,7 +143,7 @@ const assets::Sprite& SpriteCache::get(const assets::Sprite& sprite, std::size_t
         std::filesystem::create_directories(*directory_, error);
         if (error) {
             note_disk_failure(
-                core::Error(error.message()).context(fmt::format("cannot create {}", directory_->string())));
+                core::Error(error.message()).context(fmt::format("cannot create {}", core::path_text(*directory_))));
         } else {
             if (!writer_) writer_ = std::make_unique<SpriteFileWriter>();
             writer_->post(key, *file, *result);

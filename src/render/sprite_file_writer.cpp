@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "assets/sprite_json.hpp"
+#include "core/file_context.hpp"
 #include "persistence/atomic_write.hpp"
 
 namespace render {
@@ -21,9 +22,9 @@ std::optional<core::Error> failure_of_writing(const std::filesystem::path& file,
         write_sprite_file(file, sprite);
         return std::nullopt;
     } catch (const core::Error& error) {
-        return std::move(core::Error(error.root_cause()).context(fmt::format("cannot write {}", file.string())));
+        return std::move(core::Error(error.root_cause()).context(fmt::format("cannot write {}", core::path_text(file))));
     } catch (const std::exception& error) {
-        return std::move(core::Error(error.what()).context(fmt::format("cannot write {}", file.string())));
+        return std::move(core::Error(error.what()).context(fmt::format("cannot write {}", core::path_text(file))));
     }
 }
 
