@@ -271,17 +271,22 @@ Bytes briefing_view(const GamePalette& palette, const std::vector<std::array<std
     png.height = static_cast<std::uint32_t>(height * s);
     png.color_type = 2;
     png.data.resize(row_bytes * height * s);
+    const auto paint = [&](std::uint8_t* row, std::int32_t x, const Rgb& colour) {
+        for (std::size_t k = 0; k < s; ++k) std::copy(colour.begin(), colour.end(), row + (static_cast<std::size_t>(x) * s + k) * 3);
+    };
+    constexpr Rgb margin = {12, 16, 22};
     for (std::int32_t y = 0; y < height; ++y) {
         std::uint8_t* row = png.data.data() + static_cast<std::size_t>(y) * s * row_bytes;
-        for (std::int32_t x = 0; x < width; ++x) {
-            Rgb colour = {12, 16, 22};
-            if (const std::int32_t lx = x - left; lx >= 0 && lx < columns * tile) {
-                const std::int32_t ly = top + y;
-                const auto& cell = cells.at(static_cast<std::size_t>((ly / tile) * columns + lx / tile));
-                colour = means(cell)[static_cast<std::size_t>((ly % tile) / block * blocks + (lx % tile) / block)];
+        const std::int32_t ly = top + y;
+        for (std::int32_t x = 0; x < left; ++x) paint(row, x, margin);
+        for (std::int32_t c = 0; c < columns; ++c) {
+            const auto& cell_means = means(cells.at(static_cast<std::size_t>((ly / tile) * columns + c)));
+            const std::size_t block_row = static_cast<std::size_t>((ly % tile) / block * blocks);
+            for (std::int32_t lx = 0; lx < tile; ++lx) {
+                paint(row, left + c * tile + lx, cell_means[block_row + static_cast<std::size_t>(lx / block)]);
             }
-            for (std::size_t k = 0; k < s; ++k) std::copy(colour.begin(), colour.end(), row + (static_cast<std::size_t>(x) * s + k) * 3);
         }
+        for (std::int32_t x = left + columns * tile; x < width; ++x) paint(row, x, margin);
         for (std::size_t copy = 1; copy < s; ++copy) std::copy_n(row, row_bytes, row + copy * row_bytes);
     }
     return png.bytes();
