@@ -20,6 +20,11 @@ export SDL_AUDIODRIVER=dummy
 # unloaded before the leak check, which then cannot tell them apart; the
 # dummy-driver runs check the program's own leaks on the same paths.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Without a session bus SDL's D-Bus start forks to launch one, and the
+# sanitizer runtime can deadlock in that child (its allocator lock taken in
+# the parent at the fork) before the child reaches exec: the run then hangs.
+# An address with nothing behind it fails at once and SDL goes on without.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg-data" XDG_CACHE_HOME="$work/xdg-cache"
 shots=${MV_DESKTOP_SHOTS:-$work}
 "$walk" data "$work/data"
