@@ -59,13 +59,17 @@ std::optional<Chunk> chunk_at(std::span<const std::uint8_t> bytes, std::size_t a
     return chunk;
 }
 
-// Channels of the plain colour types at a valid bit depth; 0 otherwise
-// (palettes, which need their PLTE chunk, included).
+constexpr std::uint8_t palette_type = 3;
+
+// Samples per pixel of the plain colour types at a valid bit depth, a
+// palette's index counting as one; 0 otherwise.
 unsigned channels(std::uint8_t colour_type, std::uint8_t depth) {
     const bool wide = depth == 8 || depth == 16;
+    const bool narrow = depth == 1 || depth == 2 || depth == 4;
     switch (colour_type) {
-    case 0: return wide || depth == 1 || depth == 2 || depth == 4 ? 1 : 0;
+    case 0: return wide || narrow ? 1 : 0;
     case 2: return wide ? 3 : 0;
+    case palette_type: return depth == 8 || narrow ? 1 : 0;
     case 4: return wide ? 2 : 0;
     case 6: return wide ? 4 : 0;
     default: return 0;
@@ -76,6 +80,7 @@ struct Header {
     PngSize size;
     unsigned channels = 0;
     std::uint8_t depth = 0;
+    bool palette = false;
     std::uint64_t stride = 0;  // one scanline with its filter byte
 };
 
@@ -89,7 +94,8 @@ std::optional<Header> header(const Chunk& ihdr) {
     const bool methods_plain = d[10] == 0 && d[11] == 0 && d[12] == 0;  // compression, filter, no interlace
     if (width == 0 || height == 0 || width > png_max_side || height > png_max_side) return std::nullopt;
     if (std::uint64_t{width} * height > png_max_pixels || count == 0 || !methods_plain) return std::nullopt;
-    return Header{{width, height}, count, depth, 1 + (std::uint64_t{width} * count * depth + 7) / 8};
+    return Header{{width, height}, count, depth, d[9] == palette_type,
+                  1 + (std::uint64_t{width} * count * depth + 7) / 8};
 }
 
 // The IDAT data as one stream: the first chunk's own bytes when there is
@@ -265,11 +271,13 @@ void unfilter(std::uint8_t type, const std::uint8_t* __restrict in, std::uint8_t
 template <std::size_t bpp>
 class RgbaRows {
 public:
-    RgbaRows(const Header& header, RgbaImage& image)
+    // `palette`, for a palette picture, holds 3 bytes for each index.
+    RgbaRows(const Header& header, RgbaImage& image, std::span<const std::uint8_t> palette = {})
         : length_(static_cast<std::size_t>(header.stride) - 1),
           lines_(bpp == 4 ? length_ : 3 * length_, 0),
           prior_(lines_.data()),
-          rgba_(image.pixels.data()) {}
+          rgba_(image.pixels.data()),
+          palette_(palette.data()) {}
 
     void operator()(const std::uint8_t* scanline) {
         if constexpr (bpp == 4) {
@@ -284,7 +292,11 @@ public:
         prior_ = line;
         for (const std::uint8_t* p = line; p != line + length_; p += bpp, rgba_ += 4) {
             if constexpr (bpp == 1) {
-                rgba_[0] = rgba_[1] = rgba_[2] = p[0];
+                if (palette_ != nullptr) {
+                    std::memcpy(rgba_, palette_ + 3 * std::size_t{p[0]}, 3);
+                } else {
+                    rgba_[0] = rgba_[1] = rgba_[2] = p[0];
+                }
                 rgba_[3] = 255;
             } else if constexpr (bpp == 2) {
                 rgba_[0] = rgba_[1] = rgba_[2] = p[0];
@@ -303,12 +315,17 @@ private:
     std::vector<std::uint8_t> lines_;  // zeros for the line above the first, then two lines
     const std::uint8_t* prior_;
     std::uint8_t* rgba_;
+    const std::uint8_t* palette_;
 };
 
-// The header and IDAT data of a PNG made only of a valid IHDR, IDAT chunks
-// and a final IEND ending the bytes, every chunk checksum right.
+// The header and IDAT data of a PNG made only of a valid IHDR, for a
+// palette picture a full PLTE, IDAT chunks and a final IEND ending the
+// bytes, every chunk checksum right. A full palette has an entry for every
+// index the bit depth can hold, so every pixel names an entry; what the
+// codec makes of an index past a shorter palette is left to the codec.
 struct PlainParts {
     Header header;
+    std::span<const std::uint8_t> palette;  // 3 bytes an entry
     std::vector<std::span<const std::uint8_t>> idat;
 };
 
@@ -323,7 +340,13 @@ std::optional<PlainParts> plain_parts(std::span<const std::uint8_t> bytes) {
     if (!head) return std::nullopt;
     at += chunk_overhead + ihdr->data.size();
 
-    PlainParts parts{*head, {}};
+    PlainParts parts{*head, {}, {}};
+    if (head->palette) {
+        const std::optional<Chunk> plte = chunk_at(bytes, at);
+        if (!plte || !plte->is("PLTE") || plte->data.size() != std::size_t{3} << head->depth) return std::nullopt;
+        parts.palette = plte->data;
+        at += chunk_overhead + plte->data.size();
+    }
     for (;;) {
         const std::optional<Chunk> chunk = chunk_at(bytes, at);
         if (!chunk) return std::nullopt;
@@ -405,7 +428,7 @@ std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes) {
     image.pixels.resize(std::size_t{head.size.width} * head.size.height * 4);
     bool proven = false;
     switch (head.channels) {
-    case 1: proven = scanlines_inflate(parts->idat, head, RgbaRows<1>(head, image)); break;
+    case 1: proven = scanlines_inflate(parts->idat, head, RgbaRows<1>(head, image, parts->palette)); break;
     case 2: proven = scanlines_inflate(parts->idat, head, RgbaRows<2>(head, image)); break;
     case 3: proven = scanlines_inflate(parts->idat, head, RgbaRows<3>(head, image)); break;
     default: proven = scanlines_inflate(parts->idat, head, RgbaRows<4>(head, image)); break;

@@ -10,8 +10,9 @@ namespace assets {
 
 // The size of a PNG that the codec is certain to decode in full, proven
 // without producing a pixel: signature; a valid IHDR within the limits
-// (grey, RGB, grey with alpha or RGBA, not interlaced, at most
-// png_max_pixels); then only IDAT chunks and a final IEND ending the bytes,
+// (grey, RGB, palette, grey with alpha or RGBA, not interlaced, at most
+// png_max_pixels); for a palette, a PLTE with an entry for every index of
+// its bit depth; then only IDAT chunks and a final IEND ending the bytes,
 // every chunk checksum right; and a zlib stream that inflates to exactly
 // the image's scanlines, each with a known filter type, and ends on its
 // Adler-32 with the last IDAT byte. Anything else, valid or not, gives
@@ -20,7 +21,7 @@ namespace assets {
 std::optional<PngSize> plainly_valid_png(std::span<const std::uint8_t> bytes);
 
 // The RGBA pixels of a PNG that plainly_valid_png proves and whose samples
-// are 8 bits, exactly as the codec decodes them; nothing for any other file,
+// (or palette indices) are 8 bits, exactly as the codec decodes them; nothing for any other file,
 // which the codec then decodes.
 std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes);
 

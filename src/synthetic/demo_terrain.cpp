@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <utility>
 
 #include "assets/level.hpp"
@@ -239,55 +240,123 @@ Bytes briefing_view(const GamePalette& palette, const std::vector<std::array<std
     constexpr std::int32_t left = (width - columns * tile) / 2;
     // The stretch the mission opens on, a few rows in from the start.
     constexpr std::int32_t top = (rows - 4) * tile - height;  // of the level, in pixels
-    // A reconnaissance picture of blocks of 4 x 4 pixels, each the mean
-    // colour of its tile's pixels: the start-up proves every briefing
-    // picture, and blocks of repeated pixels and rows inflate several times
-    // faster than the tiles' own grain would.
+    // A reconnaissance picture of blocks of 4 x 4 pixels, each the palette
+    // colour nearest the mean of its tile's pixels there, in the sixteen
+    // colours the picture uses most, at four bits a pixel: the start-up
+    // proves every briefing picture, and that inflates six times faster
+    // than RGB; blocks of repeated pixels and rows inflate several times
+    // faster than the tiles' grain.
     constexpr std::int32_t block = 4, blocks = tile / block;
+    constexpr std::size_t kept = 16;
     using Rgb = std::array<std::uint8_t, 3>;
-    std::map<std::array<std::uint16_t, 2>, std::array<Rgb, blocks * blocks>> drawn;
-    const auto means = [&](const std::array<std::uint16_t, 2>& cell) -> const std::array<Rgb, blocks * blocks>& {
+    std::array<Rgb, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        for (std::size_t ch = 0; ch < 3; ++ch) colours[i][ch] = static_cast<std::uint8_t>(palette.colours[i][ch] * 255 / 63);
+    }
+    const auto nearest = [&](const Rgb& colour, const std::vector<std::uint8_t>& among) {
+        std::uint8_t best = among.front();
+        std::uint32_t best_distance = UINT32_MAX;
+        for (const std::uint8_t i : among) {
+            std::uint32_t distance = 0;
+            for (std::size_t ch = 0; ch < 3; ++ch) {
+                const std::int32_t d = std::int32_t{colours[i][ch]} - colour[ch];
+                distance += static_cast<std::uint32_t>(d * d);
+            }
+            if (distance < best_distance) {
+                best = i;
+                best_distance = distance;
+            }
+        }
+        return best;
+    };
+    std::vector<std::uint8_t> every(colours.size());
+    std::iota(every.begin(), every.end(), std::uint8_t{0});
+
+    // The picture in palette indices, one a block.
+    constexpr std::int32_t across = width / block, down = height / block;
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(across * down), nearest({12, 16, 22}, every));
+    std::map<std::array<std::uint16_t, 2>, std::array<std::uint8_t, blocks * blocks>> drawn;
+    const auto means = [&](const std::array<std::uint16_t, 2>& cell) -> const std::array<std::uint8_t, blocks * blocks>& {
         auto it = drawn.find(cell);
         if (it != drawn.end()) return it->second;
         const assets::Sprite sprite = tile_sprite(std::min<std::size_t>(cell[1], 3) + 1, cell[0]);
-        std::array<Rgb, blocks * blocks> out{};
+        std::array<std::uint8_t, blocks * blocks> out{};
         for (std::int32_t b = 0; b < blocks * blocks; ++b) {
             std::array<std::uint32_t, 3> sum{};
             for (std::int32_t k = 0; k < block * block; ++k) {
                 const std::uint16_t index =
                     paint::get(sprite, (b % blocks) * block + k % block, (b / blocks) * block + k / block);
-                const auto& c = palette.colours[std::min<std::size_t>(index, palette.colours.size() - 1)];
+                const auto& c = colours[std::min<std::size_t>(index, colours.size() - 1)];
                 for (std::size_t ch = 0; ch < 3; ++ch) sum[ch] += c[ch];
             }
-            for (std::size_t ch = 0; ch < 3; ++ch) {
-                out[static_cast<std::size_t>(b)][ch] = static_cast<std::uint8_t>(sum[ch] * 255 / (63 * block * block));
-            }
+            Rgb mean{};
+            for (std::size_t ch = 0; ch < 3; ++ch) mean[ch] = static_cast<std::uint8_t>(sum[ch] / (block * block));
+            out[static_cast<std::size_t>(b)] = nearest(mean, every);
         }
         return drawn.emplace(cell, out).first->second;
     };
-    const std::size_t s = scale, row_bytes = width * s * 3;
-    PngImage png;
-    png.width = static_cast<std::uint32_t>(width * s);
-    png.height = static_cast<std::uint32_t>(height * s);
-    png.color_type = 2;
-    png.data.resize(row_bytes * height * s);
-    const auto paint = [&](std::uint8_t* row, std::int32_t x, const Rgb& colour) {
-        for (std::size_t k = 0; k < s; ++k) std::copy(colour.begin(), colour.end(), row + (static_cast<std::size_t>(x) * s + k) * 3);
-    };
-    constexpr Rgb margin = {12, 16, 22};
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::uint8_t* row = png.data.data() + static_cast<std::size_t>(y) * s * row_bytes;
-        const std::int32_t ly = top + y;
-        for (std::int32_t x = 0; x < left; ++x) paint(row, x, margin);
+    for (std::int32_t by = 0; by < down; ++by) {
+        const std::int32_t ly = top + by * block;
         for (std::int32_t c = 0; c < columns; ++c) {
             const auto& cell_means = means(cells.at(static_cast<std::size_t>((ly / tile) * columns + c)));
             const std::size_t block_row = static_cast<std::size_t>((ly % tile) / block * blocks);
-            for (std::int32_t lx = 0; lx < tile; ++lx) {
-                paint(row, left + c * tile + lx, cell_means[block_row + static_cast<std::size_t>(lx / block)]);
+            for (std::int32_t bx = 0; bx < blocks; ++bx) {
+                picture[static_cast<std::size_t>(by * across + (left / block) + c * blocks + bx)] =
+                    cell_means[block_row + static_cast<std::size_t>(bx)];
             }
         }
-        for (std::int32_t x = left + columns * tile; x < width; ++x) paint(row, x, margin);
-        for (std::size_t copy = 1; copy < s; ++copy) std::copy_n(row, row_bytes, row + copy * row_bytes);
+    }
+
+    // The colours used most, passing over those close to one already kept
+    // while others are left (so a shore keeps its sand beside many greens),
+    // the rest drawn in the nearest of them.
+    std::array<std::size_t, 256> uses{};
+    for (const std::uint8_t index : picture) ++uses[index];
+    std::vector<std::uint8_t> candidates = every;
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](std::uint8_t a, std::uint8_t b) { return uses[a] > uses[b]; });
+    std::erase_if(candidates, [&](std::uint8_t index) { return uses[index] == 0; });
+    std::vector<std::uint8_t> order;
+    for (const std::uint32_t apart : {32u * 32u, 0u}) {
+        for (const std::uint8_t index : candidates) {
+            if (order.size() == kept) break;
+            if (std::find(order.begin(), order.end(), index) != order.end()) continue;
+            const bool distinct = std::all_of(order.begin(), order.end(), [&](std::uint8_t other) {
+                std::uint32_t distance = 0;
+                for (std::size_t ch = 0; ch < 3; ++ch) {
+                    const std::int32_t d = std::int32_t{colours[index][ch]} - colours[other][ch];
+                    distance += static_cast<std::uint32_t>(d * d);
+                }
+                return distance >= apart;
+            });
+            if (distinct) order.push_back(index);
+        }
+    }
+    // A picture of fewer colours still fills the sixteen entries.
+    for (std::size_t i = 0; order.size() < kept; ++i) {
+        if (std::find(order.begin(), order.end(), every[i]) == order.end()) order.push_back(every[i]);
+    }
+    std::array<std::uint8_t, 256> entry{};  // palette index to PNG entry
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const std::uint8_t chosen = nearest(colours[i], order);
+        entry[i] = static_cast<std::uint8_t>(std::find(order.begin(), order.end(), chosen) - order.begin());
+    }
+
+    const std::size_t s = scale, row_bytes = width * s / 2;
+    PngImage png;
+    png.width = static_cast<std::uint32_t>(width * s);
+    png.height = static_cast<std::uint32_t>(height * s);
+    png.color_type = 3;
+    png.bit_depth = 4;
+    for (const std::uint8_t index : order) png.plte.push_back(colours[index]);
+    png.data.resize(row_bytes * height * s);
+    for (std::int32_t y = 0; y < height * static_cast<std::int32_t>(s); ++y) {
+        std::uint8_t* row = png.data.data() + static_cast<std::size_t>(y) * row_bytes;
+        const std::size_t by = static_cast<std::size_t>(y) / (block * s);
+        for (std::size_t x = 0; x < width * s; ++x) {
+            const std::uint8_t value = entry[picture[by * across + x / (block * s)]];
+            row[x / 2] = static_cast<std::uint8_t>(x % 2 == 0 ? value << 4 : row[x / 2] | value);
+        }
     }
     return png.bytes();
 }

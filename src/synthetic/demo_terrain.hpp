@@ -24,7 +24,7 @@ std::size_t tileset_size(std::size_t tileset);
 // A mission's briefing picture: a reconnaissance view of the stretch the
 // level of these cells opens on (near its last rows), in blocks of 4 x 4
 // logical pixels, 320 x 200 logical pixels in all, each drawn as `scale` x
-// `scale`, in RGB for `palette`.
+// `scale`, in sixteen colours of `palette`.
 Bytes briefing_view(const GamePalette& palette, const std::vector<std::array<std::uint16_t, 2>>& cells,
                     std::uint32_t scale);
 // For a structure that can be destroyed, the tile showing its ruin; none for

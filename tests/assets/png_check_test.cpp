@@ -145,6 +145,25 @@ TEST(PlainlyValidPng, ProvesTheEncodersPlainPicturesOfEveryDepth) {
         EXPECT_EQ(size->height, 4u);
         EXPECT_EQ(codec_says(png), "ok");
     }
+    // Palettes with an entry for every index of their depth.
+    for (const auto& [depth, bytes_per_row] : {std::pair{1, 1}, {2, 2}, {4, 3}, {8, 5}}) {
+        PngImage image;
+        image.width = 5;
+        image.height = 4;
+        image.color_type = 3;
+        image.bit_depth = static_cast<std::uint8_t>(depth);
+        for (std::size_t i = 0; i < std::size_t{1} << depth; ++i) {
+            image.plte.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(3 * i), 7});
+        }
+        for (std::size_t i = 0; i < std::size_t(bytes_per_row) * image.height; ++i) {
+            image.data.push_back(static_cast<std::uint8_t>(i * 37));
+        }
+        const Bytes png = image.bytes();
+        const std::optional<assets::PngSize> size = assets::plainly_valid_png(png);
+        ASSERT_TRUE(size) << "palette at depth " << depth;
+        EXPECT_EQ(size->width, 5u);
+        EXPECT_EQ(codec_says(png), "ok");
+    }
     // A large picture, whose stream the encoder spreads over several IDATs.
     const Bytes large = synthetic::bilevel_png(4096, 1024).bytes();
     const std::optional<assets::PngSize> size = assets::plainly_valid_png(large);
@@ -165,14 +184,18 @@ TEST(PlainPngImage, DecodesAsTheCodecDoes) {
         std::uint32_t width, height;
     };
     const Size sizes[] = {{1, 24}, {2, 24}, {3, 24}, {5, 24}, {17, 24}, {200, 24}, {1001, 120}};
-    for (const std::uint8_t colour_type : {0, 2, 4, 6}) {
-        const std::size_t bpp = colour_type == 0 ? 1 : colour_type == 2 ? 3 : colour_type == 4 ? 2 : 4;
+    // A palette of every index, each entry a colour of its own.
+    Bytes palette;
+    for (std::size_t i = 0; i < 256; ++i) palette.insert(palette.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)});
+    for (const std::uint8_t colour_type : {0, 2, 3, 4, 6}) {
+        const std::size_t bpp = colour_type == 2 ? 3 : colour_type == 4 ? 2 : colour_type == 6 ? 4 : 1;
         for (const auto [width, height] : sizes) {
             RawPng png;
             png.colour_type = colour_type;
             png.width = width;
             png.height = height;
             png.idat_parts = 3;
+            if (colour_type == 3) png.before_idat.push_back({"PLTE", palette});
             // Each filter after each, the first row included.
             const std::vector<std::uint8_t> filters = {4, 3, 2, 1, 0, 4, 4, 3, 3, 1, 2, 4};
             Bytes raw;
@@ -238,6 +261,16 @@ TEST(PlainlyValidPng, LeavesEverythingElseToTheCodec) {
     Bytes short_row = scanlines(stride, {0, 0});
     short_row.pop_back();
     PngImage interlaced{3, 2, 6, 8, true, Bytes(24, 9), {}, {}};
+    // Three pixels on two rows at a palette depth, with the chunks before
+    // the image data given.
+    const auto palette_png = [](std::uint8_t depth, std::vector<std::pair<const char*, Bytes>> chunks) {
+        RawPng png;
+        png.colour_type = 3;
+        png.depth = depth;
+        png.before_idat = std::move(chunks);
+        png.stream = zlib_stream(scanlines(1 + (3 * depth + 7) / 8, {0, 2}));
+        return png.bytes();
+    };
 
     struct Case {
         const char* name;
@@ -246,7 +279,16 @@ TEST(PlainlyValidPng, LeavesEverythingElseToTheCodec) {
     };
     const Case cases[] = {
         {"split over IDATs", with([](RawPng& p) { p.idat_parts = 3; }), true, true},
-        {"palette", PngImage{2, 1, 3, 8, false, {0, 1}, {{1, 2, 3}, {4, 5, 6}}, {}}.bytes(), false, true},
+        {"a palette of two entries at depth 8", PngImage{2, 1, 3, 8, false, {0, 1}, {{1, 2, 3}, {4, 5, 6}}, {}}.bytes(),
+         false, true},
+        {"a full palette at depth 1", palette_png(1, {{"PLTE", Bytes(6, 9)}}), true, true},
+        {"a palette an entry short", palette_png(2, {{"PLTE", Bytes(9, 9)}}), false, true},
+        {"a palette of 257 entries", palette_png(8, {{"PLTE", Bytes(771, 9)}}), false, false},
+        {"a palette after another chunk", palette_png(1, {{"gAMA", {0, 0, 0xB1, 0x8F}}, {"PLTE", Bytes(6, 9)}}),
+         false, true},
+        {"a palette with transparency", palette_png(1, {{"PLTE", Bytes(6, 9)}, {"tRNS", {0}}}), false, true},
+        {"a palette in an RGB picture", with([](RawPng& p) { p.before_idat.push_back({"PLTE", Bytes(6, 9)}); }),
+         false, true},
         {"interlaced", interlaced.bytes(), false, true},
         {"an ancillary chunk", with([](RawPng& p) { p.before_idat.push_back({"gAMA", {0, 0, 0xB1, 0x8F}}); }), false,
          true},
