@@ -7,25 +7,46 @@
 
 namespace core {
 
+namespace {
+
+struct MethodFree {
+    void operator()(EVP_MD* method) const { EVP_MD_free(method); }
+};
+
+// The algorithm, looked up once per process.
+const EVP_MD* method() {
+    static const std::unique_ptr<EVP_MD, MethodFree> sha256 = [] {
+        // A digest needs nothing of the system's OpenSSL configuration nor
+        // of the legacy tables of every cipher and digest by name, whose
+        // set-up was a good part of the program's start.
+        const std::uint64_t options =
+            OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ADD_ALL_CIPHERS | OPENSSL_INIT_NO_ADD_ALL_DIGESTS;
+        if (OPENSSL_init_crypto(options, nullptr) != 1) throw Error("SHA-256 initialisation failed");
+        std::unique_ptr<EVP_MD, MethodFree> fetched(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+        if (!fetched) throw Error("SHA-256 initialisation failed");
+        return fetched;
+    }();
+    return sha256.get();
+}
+
+}  // namespace
+
 struct Sha256::Context {
     EVP_MD_CTX* ctx = nullptr;
     // Set up for a digest only when bytes or finish() arrive: a hasher is
-    // often made for one digest, and each set-up looks the algorithm up.
+    // often made for one digest.
     bool started = false;
     ~Context() { EVP_MD_CTX_free(ctx); }
 
     void start() {
         if (started) return;
-        if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) throw Error("SHA-256 initialisation failed");
+        if (EVP_DigestInit_ex(ctx, method(), nullptr) != 1) throw Error("SHA-256 initialisation failed");
         started = true;
     }
 };
 
 Sha256::Sha256() : context_(std::make_unique<Context>()) {
-    // A digest needs nothing of the system's OpenSSL configuration, whose
-    // reading (and the algorithm tables it sets up) was a good part of the
-    // program's start. Only the first call in a process does anything.
-    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+    (void)method();  // fails here rather than at the first bytes
     context_->ctx = EVP_MD_CTX_new();
     if (context_->ctx == nullptr) throw Error("SHA-256 initialisation failed");
 }
