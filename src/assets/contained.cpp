@@ -1,6 +1,7 @@
 #include "assets/contained.hpp"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <system_error>
@@ -44,17 +45,16 @@ bool within(const std::filesystem::path& root, const std::filesystem::path& cand
 // replaces the resolver's walk from the top of the file system; anything else
 // (a link, a missing entry, another kind of file, an error) is left to the
 // resolver, which gives the exact result or error.
-bool plain_entry(const std::filesystem::path& path, bool last) {
-    std::error_code ec;
-    const auto type = std::filesystem::symlink_status(path, ec).type();
-    return !ec && (type == std::filesystem::file_type::directory ||
-                   (last && type == std::filesystem::file_type::regular));
+bool plain_entry(const std::string& path, bool last) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) || (last && S_ISREG(info.st_mode));
 }
 
 // The names of the regular files (not links) in `folder`, from one reading
 // of its listing; those the file system does not give a kind for are left
 // out, as is everything when the listing cannot be read.
-std::set<std::string, std::less<>> regular_files(const std::filesystem::path& folder) {
+std::set<std::string, std::less<>> regular_files(const std::string& folder) {
     std::set<std::string, std::less<>> names;
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) return names;
@@ -67,10 +67,9 @@ std::set<std::string, std::less<>> regular_files(const std::filesystem::path& fo
 
 // Whether `name` is a regular file in `folder` (relative, at `path`) by the
 // folder's listing, read once per pass.
-bool listed_regular(ContainmentPass& seen, const std::string& folder, const std::filesystem::path& path,
-                    std::string_view name) {
+bool listed_regular(ContainmentPass& seen, const std::string& folder, std::string_view path, std::string_view name) {
     const auto [files, added] = seen.files.try_emplace(folder);
-    if (added) files->second = regular_files(path);
+    if (added) files->second = regular_files(std::string(path));
     return files->second.contains(name);
 }
 
@@ -105,17 +104,24 @@ std::filesystem::path contained(const std::filesystem::path& root, std::string_v
     return contained_in(canonical_root(root), relative);
 }
 
-std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative,
-                                   ContainmentPass* seen) {
-    require_lexically_contained(relative);
+namespace {
+
+// contained_in for a path already known to be lexically contained.
+std::filesystem::path resolve_below(const std::filesystem::path& canonical_root, std::string_view relative,
+                                    ContainmentPass* seen) {
     std::vector<std::string_view> names = raw_components(relative);
     // Doubled separators and inner "." are harmless.
     std::erase_if(names, [](std::string_view part) { return part.empty() || part == "."; });
-    auto joined = canonical_root;
+    // The path so far as text: a path object is made only where the file
+    // system is asked, since composing one per component was most of the
+    // time a catalog took to check.
+    std::string joined = canonical_root.native();
     bool plain = !names.empty();  // the root itself is resolved again
     std::string folder;  // the names so far, joined by "/"
     for (std::size_t i = 0; i < names.size(); ++i) {
-        joined /= std::filesystem::path(std::string(names[i]));
+        const std::size_t parent_length = joined.size();
+        if (joined.empty() || joined.back() != '/') joined += '/';
+        joined += names[i];
         const bool last = i + 1 == names.size();
         if (!plain) continue;
         if (seen == nullptr) {
@@ -123,7 +129,8 @@ std::filesystem::path contained_in(const std::filesystem::path& canonical_root, 
         } else if (last) {
             // Anything the listing does not show as a regular file is looked
             // at on its own, for the exact result or error.
-            plain = listed_regular(*seen, folder, joined.parent_path(), names[i]) || plain_entry(joined, true);
+            plain = listed_regular(*seen, folder, std::string_view(joined).substr(0, parent_length), names[i]) ||
+                    plain_entry(joined, true);
         } else {
             folder.append(folder.empty() ? "" : "/").append(names[i]);
             if (seen->folders.contains(folder)) continue;
@@ -139,6 +146,14 @@ std::filesystem::path contained_in(const std::filesystem::path& canonical_root, 
     return resolved;
 }
 
+}  // namespace
+
+std::filesystem::path contained_in(const std::filesystem::path& canonical_root, std::string_view relative,
+                                   ContainmentPass* seen) {
+    require_lexically_contained(relative);
+    return resolve_below(canonical_root, relative, seen);
+}
+
 ResolvedRoot::ResolvedRoot(const std::filesystem::path& root) {
     try {
         canonical_ = canonical_root(root);
@@ -150,7 +165,7 @@ ResolvedRoot::ResolvedRoot(const std::filesystem::path& root) {
 std::filesystem::path ResolvedRoot::contained(std::string_view relative, ContainmentPass* seen) const {
     require_lexically_contained(relative);
     if (failure_) throw *failure_;
-    return contained_in(canonical_, relative, seen);
+    return resolve_below(canonical_, relative, seen);
 }
 
 }  // namespace assets

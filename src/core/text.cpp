@@ -1,5 +1,7 @@
 #include "core/text.hpp"
 
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include "core/error.hpp"
@@ -64,6 +66,15 @@ std::string Utf8Fault::message() const {
 std::optional<Utf8Fault> utf8_fault(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
+        // Eight ASCII bytes at a time: catalogs and settings are mostly ASCII.
+        std::uint64_t eight = 0;
+        if (bytes.size() - i >= sizeof eight) {
+            std::memcpy(&eight, bytes.data() + i, sizeof eight);
+            if ((eight & 0x8080808080808080u) == 0) {
+                i += sizeof eight;
+                continue;
+            }
+        }
         const Step step = decode_at(bytes, i);
         if (!step.ok) {
             Utf8Fault fault{i, std::nullopt};

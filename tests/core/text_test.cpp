@@ -25,6 +25,11 @@ TEST(Utf8, FaultsNameTheSequenceAndIndex) {
         {"ok\xE2\x82", "incomplete utf-8 byte sequence from index 2"},
         {"\xC3", "incomplete utf-8 byte sequence from index 0"},
         {"\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
+        // Long ASCII runs, read eight bytes at a time, before and around faults.
+        {"0123456789\xFF", "invalid utf-8 sequence of 1 bytes from index 10"},
+        {"abcdefg\xC3\xA9" "bcdefgh", ""},
+        {"01234567\xC3\xA9" "abcdefgh\xE2\x82", "incomplete utf-8 byte sequence from index 18"},
+        {"0123456\x80" "abcdefgh", "invalid utf-8 sequence of 1 bytes from index 7"},
     };
     for (const auto& c : cases) {
         const auto fault = core::utf8_fault(c.bytes);
