@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "assets/level.hpp"
+#include "assets/palette.hpp"
 #include "synthetic/demo_paint.hpp"
 #include "synthetic/demo_tiles.hpp"
 #include "synthetic/game_data_set.hpp"
@@ -249,25 +250,22 @@ Bytes briefing_view(const GamePalette& palette, const std::vector<std::array<std
     constexpr std::int32_t block = 4, blocks = tile / block;
     constexpr std::size_t kept = 16;
     using Rgb = std::array<std::uint8_t, 3>;
+    // The colours as the game shows them.
+    const assets::Palette shown = assets::decode_palette(palette.bytes());
     std::array<Rgb, 256> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        for (std::size_t ch = 0; ch < 3; ++ch) colours[i][ch] = static_cast<std::uint8_t>(palette.colours[i][ch] * 255 / 63);
-    }
-    const auto nearest = [&](const Rgb& colour, const std::vector<std::uint8_t>& among) {
-        std::uint8_t best = among.front();
-        std::uint32_t best_distance = UINT32_MAX;
-        for (const std::uint8_t i : among) {
-            std::uint32_t distance = 0;
-            for (std::size_t ch = 0; ch < 3; ++ch) {
-                const std::int32_t d = std::int32_t{colours[i][ch]} - colour[ch];
-                distance += static_cast<std::uint32_t>(d * d);
-            }
-            if (distance < best_distance) {
-                best = i;
-                best_distance = distance;
-            }
+    for (std::size_t i = 0; i < colours.size(); ++i) std::copy_n(&shown[3 * i], 3, colours[i].begin());
+    const auto distance = [](const Rgb& a, const Rgb& b) {
+        std::uint32_t sum = 0;
+        for (std::size_t ch = 0; ch < 3; ++ch) {
+            const std::int32_t d = std::int32_t{a[ch]} - b[ch];
+            sum += static_cast<std::uint32_t>(d * d);
         }
-        return best;
+        return sum;
+    };
+    const auto nearest = [&](const Rgb& colour, const std::vector<std::uint8_t>& among) {
+        return *std::min_element(among.begin(), among.end(), [&](std::uint8_t a, std::uint8_t b) {
+            return distance(colours[a], colour) < distance(colours[b], colour);
+        });
     };
     std::vector<std::uint8_t> every(colours.size());
     std::iota(every.begin(), every.end(), std::uint8_t{0});
@@ -322,12 +320,7 @@ Bytes briefing_view(const GamePalette& palette, const std::vector<std::array<std
             if (order.size() == kept) break;
             if (std::find(order.begin(), order.end(), index) != order.end()) continue;
             const bool distinct = std::all_of(order.begin(), order.end(), [&](std::uint8_t other) {
-                std::uint32_t distance = 0;
-                for (std::size_t ch = 0; ch < 3; ++ch) {
-                    const std::int32_t d = std::int32_t{colours[index][ch]} - colours[other][ch];
-                    distance += static_cast<std::uint32_t>(d * d);
-                }
-                return distance >= apart;
+                return distance(colours[index], colours[other]) >= apart;
             });
             if (distinct) order.push_back(index);
         }
