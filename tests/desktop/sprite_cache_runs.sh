@@ -3,12 +3,14 @@
 # cache folder that takes no files, or a plain file in the folder's place,
 # never ends the flight and is told once with its path; a damaged cache file
 # is good again after the next run.
-# usage: sprite_cache_runs.sh MORVAY_VESK DESKTOP_WALK
+# usage: sprite_cache_runs.sh MORVAY_VESK DESKTOP_MODULE DESKTOP_WALK
 set -euo pipefail
 program=$1
-walk=$2
+module=$2
+walk=$3
 source "$(dirname "$0")/run_env.sh"
-"$walk" data "$work/data"
+data=$work/data
+"$walk" data "$data"
 
 fail() { echo "FAILED: $*"; exit 1; }
 small_profile() {
@@ -19,7 +21,7 @@ small_profile() {
 flight() {  # PROFILE SHOT [RUNNER...]
   local profile=$1 shot=$2
   shift 2
-  "$@" "$program" --data "$work/data" --profile-root "$profile" --preview-mission base:sector_1_wave_1 \
+  "$@" "$program" --data "$data" --profile-root "$profile" --preview-mission base:sector_1_wave_1 \
     --smoke-frames 30 --screenshot "$shot" 2>"$err" || fail "the flight ended: $(cat "$err")"
   [ -s "$shot" ] || fail "no screenshot at $shot"
 }
@@ -43,19 +45,36 @@ flight "$work/p" "$shots/cache-damaged.png"
 for f in "${files[@]:0:3}"; do cmp -s "$f" "$f.good" || fail "$f was not replaced"; done
 
 # A cache folder that takes no files: a player without rights to it. Root
-# writes anywhere, so root runs the flight as nobody.
-small_profile "$work/ro"
-mkdir -p "$work/ro/cache/sprites" "$work/ro-shots"
-chmod a-w "$work/ro/cache/sprites"
+# writes anywhere, so root runs the flight as nobody, from folders nobody
+# can reach: the work folder opened to all, or one below /tmp where the work
+# folder lies in a private one. The program and its desktop module are run
+# as copies there, since the build tree may lie in a private folder too
+# (root's home, a mktemp -d).
+open=$work
 runner=()
 if [ "$(id -u)" = 0 ]; then
-  chmod a+rx "$work"
-  chown nobody "$work/ro-shots"
   runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  chmod a+rx "$work"
+  if ! "${runner[@]}" test -x "$work"; then
+    open=$(mktemp -d /tmp/sprite-cache-runs.XXXXXX)
+    trap 'rm -rf "$work" "$open"' EXIT
+    chmod a+rx "$open"
+  fi
+  mkdir "$open/bin"
+  cp "$program" "$module" "$open/bin/"
+  program=$open/bin/$(basename "$program")
+  [ "$open" = "$work" ] || cp -r "$data" "$open/data"
+  data=$open/data
+  chmod -R a+rX "$open/bin" "$data"
 fi
-flight "$work/ro" "$work/ro-shots/cache-read-only.png" "${runner[@]}"
+small_profile "$open/ro"
+mkdir -p "$open/ro/cache/sprites" "$open/ro-shots"
+chmod -R a+rX "$open/ro"
+chmod a-w "$open/ro/cache/sprites"
+[ -z "${runner[*]}" ] || chown nobody "$open/ro-shots"
+flight "$open/ro" "$open/ro-shots/cache-read-only.png" "${runner[@]}"
 [ "$(wc -l <"$err")" = 1 ] || fail "told other than once: $(cat "$err")"
-grep -qE "^${told}cannot write $work/ro/cache/sprites/[0-9a-f]{64}\.json: Permission denied\$" "$err" \
+grep -qE "^${told}cannot write $open/ro/cache/sprites/[0-9a-f]{64}\.json: Permission denied\$" "$err" \
   || fail "read-only folder told as: $(cat "$err")"
 
 # A plain file where the cache folder, or the folder above it, should be.
