@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 
 #include "assets/catalog.hpp"
 #include "content/registry.hpp"
+#include "desktop/host/host.hpp"
 #include "persistence/pilot.hpp"
 #include "simulation/world.hpp"
 #include "synthetic/demo_campaign.hpp"
@@ -123,18 +126,18 @@ TEST(DemoCampaign, LaterMissionsAreHarder) {
     }
 }
 
-// The shop items the pilot could buy now.
-std::size_t affordable(const persistence::Pilot& pilot) {
-    std::size_t count = 0;
-    for (const auto& [id, item] : demo().items) {
+// What the supply room offers that the pilot could buy now.
+std::set<ContentId> affordable(const persistence::Pilot& pilot) {
+    std::set<ContentId> items;
+    for (const ContentId& id : desktop::shop_items(demo())) {
         persistence::Pilot trial = pilot;
         try {
             trial.buy(id, demo());
-            ++count;
+            items.insert(id);
         } catch (const core::Error&) {
         }
     }
-    return count;
+    return items;
 }
 
 TEST(DemoCampaign, WinsPayForMoreOfTheShop) {
@@ -142,7 +145,7 @@ TEST(DemoCampaign, WinsPayForMoreOfTheShop) {
     persistence::Pilot pilot = pilot_at(2);
     pilot.credits = 10000;
     pilot.inventory[ContentId("base:energy")] = 75;
-    const std::size_t at_first = affordable(pilot);
+    const std::set<ContentId> at_first = affordable(pilot);
     for (const std::size_t wave : {1, 2}) {
         const World world = fly_holding_fire(pilot.mission, pilot, 6000);
         ASSERT_EQ(world.outcome, Outcome::Complete) << wave;
@@ -150,9 +153,12 @@ TEST(DemoCampaign, WinsPayForMoreOfTheShop) {
         pilot.complete_mission(demo());
         EXPECT_EQ(pilot.mission, mission_id(1, wave + 1));
     }
-    EXPECT_GE(affordable(pilot), at_first + 2);
-    persistence::Pilot trial = pilot;
-    trial.buy(ContentId("base:mega_bomb"), demo());
+    // The first two bounties keep what was in reach and add the mega bomb.
+    const std::set<ContentId> after = affordable(pilot);
+    EXPECT_TRUE(std::includes(after.begin(), after.end(), at_first.begin(), at_first.end()));
+    std::vector<ContentId> gained;
+    std::set_difference(after.begin(), after.end(), at_first.begin(), at_first.end(), std::back_inserter(gained));
+    EXPECT_EQ(gained, std::vector<ContentId>{ContentId("base:mega_bomb")});
 }
 
 TEST(DemoCampaign, RecordsGiveTheirKindsSizesAndStructures) {

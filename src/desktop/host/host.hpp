@@ -514,6 +514,9 @@ bool adjust_option(persistence::Config& config, std::size_t row, std::int32_t di
 
 // ==== Supply room (menus/) =======================================================================================
 
+// What the supply room offers of `registry`, in shop order: never the
+// game's salvage, which is only collected in flight.
+std::vector<content::ContentId> shop_items(const content::Registry& registry);
 std::vector<content::ContentId> owned_items(const std::map<content::ContentId, std::uint32_t>& inventory,
                                             const content::Registry& registry);
 

@@ -152,9 +152,11 @@ std::string trial(const Host& host, Rule&& rule) {
 
 }  // namespace
 
-std::vector<content::ContentId> Host::items() const {
+std::vector<content::ContentId> Host::items() const { return shop_items(active_mods.registry); }
+
+std::vector<content::ContentId> shop_items(const content::Registry& registry) {
     std::vector<const content::ItemDef*> offered;
-    for (const auto& [id, item] : active_mods.registry.items) {
+    for (const auto& [id, item] : registry.items) {
         if (!item.legacy || *item.legacy < first_salvage_item) offered.push_back(&item);
     }
     return in_shop_order(std::move(offered));
