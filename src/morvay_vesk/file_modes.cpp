@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
+#include "core/file_context.hpp"
 #include "modding/schemas.hpp"
 #include "morvay_vesk/modes.hpp"
 #include "persistence/pilot.hpp"
@@ -19,7 +20,7 @@ void import_legacy_mode(std::string_view save, std::optional<std::string_view> o
     if (!output) throw core::Error("--import-legacy requires --output");
     std::error_code error;
     const auto original = std::filesystem::canonical(save, error);
-    if (error) throw core::Error(error.message()).context(std::string(save));
+    if (error) throw core::Error(error.message()).context(core::path_text(std::filesystem::path(save)));
     // An output that does not exist yet cannot be the save itself.
     const auto target = std::filesystem::canonical(*output, error);
     if (!error && target == original) throw core::Error("legacy import output must be separate from the original save");

@@ -21,8 +21,8 @@ namespace {
 constexpr std::int32_t default_headless_ticks = 500;
 
 // Takes the base registry over: copying it cost some 2 ms of the start-up.
-modding::ActiveMods activate(const Flight& flight) {
-    return modding::ActiveMods::build(std::move(flight.base), flight.discovery, flight.enabled, flight.catalog);
+modding::ActiveMods activate(content::Registry&& base, const Flight& flight) {
+    return modding::ActiveMods::build(std::move(base), flight.discovery, flight.enabled, flight.catalog);
 }
 
 simulation::Input replay_input(const assets::DemoFrame& frame) {
@@ -37,8 +37,8 @@ simulation::Input replay_input(const assets::DemoFrame& frame) {
 
 }  // namespace
 
-void headless_mode(std::string_view mission, const Flight& flight, std::ostream& out) {
-    modding::ActiveMods active = activate(flight);
+void headless_mode(std::string_view mission, content::Registry base, const Flight& flight, std::ostream& out) {
+    modding::ActiveMods active = activate(std::move(base), flight);
     persistence::Pilot pilot = persistence::Pilot::make_default();
     pilot.mission = content::ContentId::make(mission);
     simulation::World world = simulation::World::create(pilot.mission, pilot, active.registry);
@@ -56,11 +56,11 @@ void headless_mode(std::string_view mission, const Flight& flight, std::ostream&
                        world.digest());
 }
 
-void replay_mode(std::string_view asset, const Flight& flight, std::ostream& out) {
+void replay_mode(std::string_view asset, content::Registry base, const Flight& flight, std::ostream& out) {
     const assets::Demo demo = assets::decode_demo(flight.catalog.named(asset));
-    persistence::Pilot pilot = persistence::Pilot::demo(demo.sector, flight.base);
+    persistence::Pilot pilot = persistence::Pilot::demo(demo.sector, base);
     pilot.mission = content::ContentId(fmt::format("base:sector_{}_wave_{}", demo.sector + 1, demo.wave + 1));
-    modding::ActiveMods active = activate(flight);
+    modding::ActiveMods active = activate(std::move(base), flight);
     simulation::World world = simulation::World::create(pilot.mission, pilot, active.registry);
 
     // The trace is created before the count is read: a bad count leaves it empty.

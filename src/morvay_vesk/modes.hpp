@@ -40,24 +40,23 @@ void validate_mods_mode(const std::vector<std::string>& ids, const content::Regi
 void import_legacy_mode(std::string_view save, std::optional<std::string_view> output, const content::Registry& base,
                         std::ostream& out);
 
-// The mods of "--enabled" and what a flight needs of the run. The base
-// registry is the run's own: the flight hands it over to mod activation,
-// since nothing reads it after that.
+// The mods of "--enabled" and what else a flight reads of the run. The base
+// registry is not among them: a flight mode owns it, reads what it needs of
+// it first and then hands it over to mod activation.
 struct Flight {
     const Arguments& arguments;
     const std::vector<std::string>& enabled;
-    content::Registry& base;
     const modding::Discovery& discovery;
     const assets::Catalog& catalog;
 };
 
 // Flies `mission` with the default pilot, fire held, for "--ticks" ticks
 // (default 500) or until the mission ends, and reports the world.
-void headless_mode(std::string_view mission, const Flight& flight, std::ostream& out);
+void headless_mode(std::string_view mission, content::Registry base, const Flight& flight, std::ostream& out);
 
 // Feeds the demo recording `asset` to a world, tracing every frame's state
 // into the "--trace" file when one is given, and reports the last tick.
-void replay_mode(std::string_view asset, const Flight& flight, std::ostream& out);
+void replay_mode(std::string_view asset, content::Registry base, const Flight& flight, std::ostream& out);
 
 // Reads the preview, smoke, screenshot and benchmark options and hands the
 // catalog, the base content, the per-user paths and the mods directory to

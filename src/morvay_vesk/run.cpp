@@ -52,9 +52,11 @@ void run(const Process& process) {
         return import_legacy_mode(*save, arguments.value("--output"), base_registry, out);
     }
     const std::vector<std::string> enabled = comma_list(arguments.value("--enabled").value_or(""));
-    const Flight flight{arguments, enabled, base_registry, discovery, catalog};
-    if (const auto mission = arguments.value("--headless")) return headless_mode(*mission, flight, out);
-    if (const auto demo = arguments.value("--replay")) return replay_mode(*demo, flight, out);
+    const Flight flight{arguments, enabled, discovery, catalog};
+    if (const auto mission = arguments.value("--headless")) {
+        return headless_mode(*mission, std::move(base_registry), flight, out);
+    }
+    if (const auto demo = arguments.value("--replay")) return replay_mode(*demo, std::move(base_registry), flight, out);
 
     desktop_mode(arguments, process, std::move(catalog), std::move(base_registry), std::move(paths), std::move(mods));
 }

@@ -76,6 +76,9 @@ TEST(ImportLegacy, RefusesBeforeReadingTheSave) {
          "legacy import output must be separate from the original save"},
         {{"--import-legacy", (cli.temp() / "missing.FIL").string(), "--output", "x"},
          (cli.temp() / "missing.FIL").string() + ": No such file or directory"},
+        // A name that is not UTF-8 is told as every file error tells it.
+        {{"--import-legacy", (cli.temp() / "missing\xff.FIL").string(), "--output", "x"},
+         (cli.temp() / "missing\uFFFD.FIL").string() + ": No such file or directory"},
     };
     for (const Case& c : cases) {
         const auto result = cli.run(c.arguments);
