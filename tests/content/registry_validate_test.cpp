@@ -394,17 +394,18 @@ TEST(RegistryValidate, KindsInOrderThenIdsInByteOrder) {
         }
     }
 
-    // Within a kind the ids' byte order decides, not the namespaces.
+    // Within a kind the ids' byte order decides, not the namespaces: "mod-b"
+    // comes after "mod" as a namespace, but '-' comes before ':'.
     Registry two = valid_registry();
     content::WeaponDef other = weapon(two);
     other.id = ContentId("mod:a");
     other.damage = 0;
     two.weapons.emplace(other.id, other);
     content::WeaponDef b = weapon(two);
-    b.id = ContentId("base:b");
+    b.id = ContentId("mod-b:b");
     b.cooldown = 0;
     two.weapons.emplace(b.id, b);
-    EXPECT_EQ(failure(two), "invalid weapon base:b");
+    EXPECT_EQ(failure(two), "invalid weapon mod-b:b");
 }
 
 }  // namespace

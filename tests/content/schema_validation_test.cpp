@@ -1,23 +1,33 @@
 #include "content/schema.hpp"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "content/content_pack.hpp"
+#include "content/record_json.hpp"
+#include "core/json_codec.hpp"
 #include "support/schema_check.hpp"
 
 // The published documents checked by an independent draft-07 validator
-// (Python's jsonschema): each must be a valid schema, and content written as
-// the record readers take it must validate while bad content must not.
+// (Python's jsonschema): each must be a valid schema, and content must
+// validate exactly when the record readers take it, in the object form the
+// schemas describe.
 namespace {
+
+// What the schema and the record readers make of a document. The readers
+// also take a pack or a record as the array of its values, a form the
+// published schemas leave out.
+enum Verdict { taken, refused, array_form };
 
 struct Case {
     const char* name;
     const char* schema;
     const char* instance;
-    bool valid;
+    Verdict verdict;
 };
 
 // Art, weapon and the other records in full, every field given.
@@ -28,10 +38,10 @@ struct Case {
 
 const Case cases[] = {
     // Content packs.
-    {"empty pack", "content-v1.json", "{}", true},
+    {"empty pack", "content-v1.json", "{}", taken},
     {"every list empty", "content-v1.json",
      R"({"music":[],"sounds":[],"weapons":[],"items":[],"enemies":[],"missions":[],"campaigns":[],"overrides":[]})",
-     true},
+     taken},
     {"every field of every record", "content-v1.json",
      R"({"music":[{"id":"m:theme","name":"Theme","file":"music/theme.mus","looping":false}],)"
      R"("sounds":[{"id":"m:zap","name":"Zap","file":"sfx/zap.wav","volume":100,"pan":0,"pitch":255,"priority":4}],)"
@@ -51,68 +61,68 @@ const Case cases[] = {
      R"("script":"wave.rhai","legacy_map":null}],)"
      R"("campaigns":[{"id":"m:tour","name":"Tour","art":null,"missions":["m:wave_1"]}],)"
      R"("overrides":["base:forward_guns"]})",
-     true},
+     taken},
     {"only required fields", "content-v1.json",
      R"({"music":[{"id":"m:a","name":"A","file":"a.mus"}],"sounds":[{"id":"m:s","name":"S","file":"s.wav"}],)"
      R"("weapons":[{"id":"m:w","name":"W","damage":1,"speed":1,"cooldown":0,"behavior":"energy_grab",)"
      R"("target":"air"}],"items":[{"id":"m:i","name":"I","price":0}],"enemies":[{"id":"m:e","name":"E"}],)"
      R"("missions":[{"id":"m:m","name":"M","duration":0,"tiles":[{"art":{"logical_width":32,)"
      R"("logical_height":32}}]}],"campaigns":[{"id":"m:c","name":"C","missions":[]}]})",
-     true},
-    {"unknown pack key", "content-v1.json", R"({"Music":[]})", false},
-    {"pack as an array", "content-v1.json", "[[],[]]", false},
-    {"null list", "content-v1.json", R"({"weapons":null})", false},
-    {"unknown enemy key", "content-v1.json", R"({"enemies":[{"id":"m:e","name":"E","legacy":null}]})", false},
+     taken},
+    {"unknown pack key", "content-v1.json", R"({"Music":[]})", refused},
+    {"pack as an array", "content-v1.json", "[[],[]]", array_form},
+    {"null list", "content-v1.json", R"({"weapons":null})", refused},
+    {"unknown enemy key", "content-v1.json", R"({"enemies":[{"id":"m:e","name":"E","legacy":null}]})", refused},
     {"unknown key in a tile's art", "content-v1.json",
      R"({"missions":[{"id":"m:m","name":"M","duration":1,"tiles":[{"art":{"logical_width":32,)"
      R"("logical_height":32,"source":"x"}}]}]})",
-     false},
+     refused},
     {"second sound without file", "content-v1.json",
-     R"({"sounds":[{"id":"m:s","name":"S","file":"s.wav"},{"id":"m:t","name":"T"}]})", false},
+     R"({"sounds":[{"id":"m:s","name":"S","file":"s.wav"},{"id":"m:t","name":"T"}]})", refused},
     {"tile without art", "content-v1.json",
-     R"({"missions":[{"id":"m:m","name":"M","duration":1,"tiles":[{"health":1}]}]})", false},
+     R"({"missions":[{"id":"m:m","name":"M","duration":1,"tiles":[{"health":1}]}]})", refused},
     {"art without logical_height", "content-v1.json",
-     R"({"items":[{"id":"m:i","name":"I","price":1,"art":{"png":"a.png","logical_width":8}}]})", false},
-    {"campaign without missions", "content-v1.json", R"({"campaigns":[{"id":"m:c","name":"C"}]})", false},
-    {"mission without duration", "content-v1.json", R"({"missions":[{"id":"m:m","name":"M"}]})", false},
+     R"({"items":[{"id":"m:i","name":"I","price":1,"art":{"png":"a.png","logical_width":8}}]})", refused},
+    {"campaign without missions", "content-v1.json", R"({"campaigns":[{"id":"m:c","name":"C"}]})", refused},
+    {"mission without duration", "content-v1.json", R"({"missions":[{"id":"m:m","name":"M"}]})", refused},
     {"offset of three numbers", "content-v1.json",
      R"({"weapons":[{"id":"m:w","name":"W","damage":1,"speed":1,"cooldown":0,"behavior":"beam","target":"air",)"
      R"("offsets":[[1,2,3]]}]})",
-     false},
+     refused},
     {"behaviour with a hyphen", "content-v1.json",
      R"({"weapons":[{"id":"m:w","name":"W","damage":1,"speed":1,"cooldown":0,"behavior":"energy-grab",)"
      R"("target":"air"}]})",
-     false},
+     refused},
     {"target in capitals", "content-v1.json",
      R"({"weapons":[{"id":"m:w","name":"W","damage":1,"speed":1,"cooldown":0,"behavior":"beam","target":"AIR"}]})",
-     false},
+     refused},
     {"negative priority", "content-v1.json", R"({"sounds":[{"id":"m:s","name":"S","file":"s.wav","priority":-1}]})",
-     false},
-    {"fractional duration", "content-v1.json", R"({"missions":[{"id":"m:m","name":"M","duration":1.5}]})", false},
+     refused},
+    {"fractional duration", "content-v1.json", R"({"missions":[{"id":"m:m","name":"M","duration":1.5}]})", refused},
     {"null description", "content-v1.json", R"({"items":[{"id":"m:i","name":"I","price":1,"description":null}]})",
-     false},
+     refused},
     {"null looping", "content-v1.json", R"({"music":[{"id":"m:a","name":"A","file":"a.mus","looping":null}]})",
-     false},
-    {"record in array form", "content-v1.json", R"({"sounds":[["m:s","S","s.wav"]]})", false},
+     refused},
+    {"record in array form", "content-v1.json", R"({"sounds":[["m:s","S","s.wav"]]})", array_form},
     // The records' own documents.
-    {"sound", "sound-v1.json", R"({"id":"m:s","name":"S","file":"s.wav"})", true},
-    {"sound with a capitalised key", "sound-v1.json", R"({"id":"m:s","name":"S","file":"s.wav","Volume":1})", false},
-    {"music", "music-v1.json", R"({"id":"m:a","name":"A","file":"a.mus","looping":true})", true},
-    {"music without file", "music-v1.json", R"({"id":"m:a","name":"A"})", false},
-    {"weapon", "weapon-projectile-v1.json", FULL_WEAPON, true},
+    {"sound", "sound-v1.json", R"({"id":"m:s","name":"S","file":"s.wav"})", taken},
+    {"sound with a capitalised key", "sound-v1.json", R"({"id":"m:s","name":"S","file":"s.wav","Volume":1})", refused},
+    {"music", "music-v1.json", R"({"id":"m:a","name":"A","file":"a.mus","looping":true})", taken},
+    {"music without file", "music-v1.json", R"({"id":"m:a","name":"A"})", refused},
+    {"weapon", "weapon-projectile-v1.json", FULL_WEAPON, taken},
     {"weapon without target", "weapon-projectile-v1.json",
-     R"({"id":"m:w","name":"W","damage":1,"speed":1,"cooldown":0,"behavior":"beam"})", false},
-    {"item", "item-v1.json", R"({"id":"m:i","name":"I","price":5,"weapon":null})", true},
-    {"item with a price key in capitals", "item-v1.json", R"({"id":"m:i","name":"I","price":5,"Price":5})", false},
-    {"enemy", "enemy-v1.json", R"({"id":"m:e","name":"E","path":[[0,40]]})", true},
-    {"enemy with a one-number point", "enemy-v1.json", R"({"id":"m:e","name":"E","path":[[0]]})", false},
+     R"({"id":"m:w","name":"W","damage":1,"speed":1,"cooldown":0,"behavior":"beam"})", refused},
+    {"item", "item-v1.json", R"({"id":"m:i","name":"I","price":5,"weapon":null})", taken},
+    {"item with a price key in capitals", "item-v1.json", R"({"id":"m:i","name":"I","price":5,"Price":5})", refused},
+    {"enemy", "enemy-v1.json", R"({"id":"m:e","name":"E","path":[[0,40]]})", taken},
+    {"enemy with a one-number point", "enemy-v1.json", R"({"id":"m:e","name":"E","path":[[0]]})", refused},
     {"mission", "mission-v1.json",
-     R"({"id":"m:m","name":"M","duration":5,"spawns":[{"tick":1,"enemy":"m:e","x":0,"y":0}]})", true},
+     R"({"id":"m:m","name":"M","duration":5,"spawns":[{"tick":1,"enemy":"m:e","x":0,"y":0}]})", taken},
     {"spawn without x", "mission-v1.json",
-     R"({"id":"m:m","name":"M","duration":5,"spawns":[{"tick":1,"enemy":"m:e","y":0}]})", false},
-    {"campaign", "campaign-v1.json", R"({"id":"m:c","name":"C","missions":["m:m"]})", true},
+     R"({"id":"m:m","name":"M","duration":5,"spawns":[{"tick":1,"enemy":"m:e","y":0}]})", refused},
+    {"campaign", "campaign-v1.json", R"({"id":"m:c","name":"C","missions":["m:m"]})", taken},
     {"campaign art of negative width", "campaign-v1.json",
-     R"({"id":"m:c","name":"C","missions":[],"art":{"asset":1,"logical_width":-1,"logical_height":2}})", false},
+     R"({"id":"m:c","name":"C","missions":[],"art":{"asset":1,"logical_width":-1,"logical_height":2}})", refused},
 };
 
 #undef FULL_WEAPON
@@ -150,11 +160,35 @@ TEST_F(ContentSchemaValidation, EveryDocumentIsAValidDraft07Schema) {
     EXPECT_EQ(line_starting("schema broken.json ").rfind("schema broken.json bad:", 0), 0u);
 }
 
-TEST_F(ContentSchemaValidation, ContentValidatesExactlyWhenTheRecordReadersWouldTakeIt) {
+// Whether the readers take `instance`: a pack as a mod's content is read, a
+// record's own document through its codec.
+bool readers_take(std::string_view schema, std::string_view instance) {
+    namespace json = core::json;
+    const std::map<std::string_view, std::function<void()>> readers = {
+        {"content-v1.json", [&] { content::ContentPack::from_json(instance); }},
+        {"sound-v1.json", [&] { json::from_json<content::SoundDef>(instance); }},
+        {"music-v1.json", [&] { json::from_json<content::MusicDef>(instance); }},
+        {"weapon-projectile-v1.json", [&] { json::from_json<content::WeaponDef>(instance); }},
+        {"item-v1.json", [&] { json::from_json<content::ItemDef>(instance); }},
+        {"enemy-v1.json", [&] { json::from_json<content::EnemyDef>(instance); }},
+        {"mission-v1.json", [&] { json::from_json<content::MissionDef>(instance); }},
+        {"campaign-v1.json", [&] { json::from_json<content::CampaignDef>(instance); }},
+    };
+    try {
+        readers.at(schema)();
+        return true;
+    } catch (const core::Error&) {
+        return false;
+    }
+}
+
+TEST_F(ContentSchemaValidation, ContentValidatesExactlyWhenTheRecordReadersTakeItsObjectForm) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         const std::string line = line_starting("case " + std::to_string(i) + " ");
-        const std::string expected = "case " + std::to_string(i) + (cases[i].valid ? " valid" : " invalid");
-        EXPECT_EQ(line.substr(0, expected.size()), expected) << cases[i].name << ": " << line;
+        const std::string expected = "case " + std::to_string(i) + (c.verdict == taken ? " valid" : " invalid");
+        EXPECT_EQ(line.substr(0, expected.size()), expected) << c.name << ": " << line;
+        EXPECT_EQ(readers_take(c.schema, c.instance), c.verdict != refused) << c.name;
     }
 }
 

@@ -66,12 +66,16 @@ TEST(OrderedJobs, AnEarlierFailureIsNotHiddenByALaterOneThatFinishedFirst) {
 // never start, and nothing is left running after destruction.
 TEST(OrderedJobs, StoppingAtAFailureWaitsOnlyForTheRunningJobs) {
     constexpr std::size_t count = 1000;
+    constexpr std::size_t threads = 4;
     std::atomic<std::size_t> started = 0;
     std::atomic<std::size_t> finished = 0;
     std::promise<void> release;
     const std::shared_future<void> gate = release.get_future().share();
     {
-        core::OrderedJobs<int> jobs(count, 4, [&](std::size_t i) -> int {
+        // Joined after the jobs: it lets the held jobs go well after
+        // destruction has begun, so nothing released can take a new index.
+        std::jthread releaser;
+        core::OrderedJobs<int> jobs(count, threads, [&](std::size_t i) -> int {
             ++started;
             if (i == 0) throw core::Error("first");
             gate.wait();
@@ -79,10 +83,14 @@ TEST(OrderedJobs, StoppingAtAFailureWaitsOnlyForTheRunningJobs) {
             return 0;
         });
         EXPECT_EQ(failure_of([&] { jobs.next(); }), "first");
-        release.set_value();
+        releaser = std::jthread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            release.set_value();
+        });
     }
     EXPECT_EQ(finished.load() + 1, started.load());
-    EXPECT_LE(started.load(), count);
+    // Job 0, and one held job on each of the three helpers at most.
+    EXPECT_LE(started.load(), threads);
 }
 
 TEST(OrderedJobs, WithOneThreadEachJobRunsOnTheCallerWhenTaken) {

@@ -1,6 +1,7 @@
 // Mission ticks, latches, the mission end, movies, music and sounds.
 #include <gtest/gtest.h>
 
+#include "cinematics/clips.hpp"
 #include "desktop/host/shell.hpp"
 #include "host_fixture.hpp"
 
@@ -137,15 +138,26 @@ TEST_F(Flight, HudStateFollowsShieldBlinkWarningAndDetector) {
 }
 
 TEST_F(Flight, MissionEndsChooseTheirMovies) {
+    using cinematics::CinematicKind;
     struct Case {
         std::string mission;
         simulation::Outcome outcome;
         std::string status;
+        CinematicKind movie;
+        std::uint8_t ending;
     };
     const std::vector<Case> cases = {
-        {"base:sector_2_wave_9", simulation::Outcome::Complete, "Mission complete - pilot saved"},
-        {"base:sector_2_wave_3", simulation::Outcome::Complete, "Mission complete - pilot saved"},
-        {"base:sector_1_wave_1", simulation::Outcome::Failed, "Ship lost - previous hangar save retained"},
+        {"base:sector_2_wave_9", simulation::Outcome::Complete, "Mission complete - pilot saved",
+         CinematicKind::Ending, 1},
+        {"base:sector_2_wave_3", simulation::Outcome::Complete, "Mission complete - pilot saved",
+         CinematicKind::Landing, 0},
+        {"base:sector_1_wave_1", simulation::Outcome::Failed, "Ship lost - previous hangar save retained",
+         CinematicKind::Death, 0},
+    };
+    const auto names = [](const auto& clips, auto spec) {
+        std::vector<std::string> out;
+        for (const auto& clip : clips) out.push_back(spec(clip).name);
+        return out;
     };
     for (const Case& c : cases) {
         desktop::Host flight = fixture.host();
@@ -155,6 +167,10 @@ TEST_F(Flight, MissionEndsChooseTheirMovies) {
         flight.update(input, desktop::max_frame_ns);
         EXPECT_EQ(flight.status, c.status) << c.mission;
         EXPECT_EQ(flight.screen, Screen::Movie) << c.mission;
+        ASSERT_TRUE(flight.cinematic) << c.mission;
+        EXPECT_EQ(names(flight.cinematic->clips(), [](const cinematics::Clip& clip) { return clip.spec; }),
+                  names(cinematics::movie_clips(c.movie, c.ending), [](const cinematics::ClipSpec& spec) { return spec; }))
+            << c.mission;
         EXPECT_EQ(flight.movie_return, Screen::Report);
         EXPECT_TRUE(flight.world) << "the report still sees the world";
         flight.finish_movie();

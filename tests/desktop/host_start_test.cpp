@@ -2,7 +2,9 @@
 // and the preview options.
 #include <gtest/gtest.h>
 
+#include "core/read_file.hpp"
 #include "desktop/host/shell.hpp"
+#include "persistence/pilot.hpp"
 #include "host_fixture.hpp"
 
 namespace {
@@ -85,15 +87,26 @@ TEST(ShadeMaps, StepsClampAndTiesGoToTheHigherIndex) {
 
 TEST(HostStart, APreviewMissionInASmokeRunFliesAFreshPilotAndWritesNothing) {
     Fixture fixture;
+    // A veteran in the first slot, whom the preview neither flies nor touches.
+    persistence::Pilot veteran = persistence::Pilot::make_default();
+    veteran.callsign = "VET";
+    veteran.credits = 99999;
+    veteran.difficulty = 3;
+    std::filesystem::create_directories(fixture.paths.save_path(0).parent_path());
+    veteran.save(fixture.paths.save_path(0));
+    const std::string saved = core::read_text_file(fixture.paths.save_path(0));
+
     desktop::Host host = fixture.host(true);
     desktop::begin_first_screen(host, content::ContentId::make("base:sector_1_wave_1"), std::nullopt, true);
     EXPECT_EQ(host.screen, Screen::Flight);
     ASSERT_TRUE(host.world);
     EXPECT_EQ(host.pilot.callsign, "MORVAY");
+    EXPECT_EQ(host.pilot.credits, 10000u);  // a new pilot's
     simulation::Input input;
     for (int frame = 0; frame < 60; ++frame) host.update(input, desktop::smoke_frame_ns);
     EXPECT_GT(host.world->tick, 0u);
-    EXPECT_EQ(fixture.profile_files(), 0u);
+    EXPECT_EQ(fixture.profile_files(), 1u);
+    EXPECT_EQ(core::read_text_file(fixture.paths.save_path(0)), saved);
 }
 
 TEST(HostStart, WithoutPreviewOptionsTheLogosPlayThenTheIntroduction) {

@@ -131,7 +131,20 @@ TEST_F(Events, RowsOfTheTable) {
     EXPECT_TRUE(requests.quit);
 }
 
-TEST_F(Events, AltReturnTogglesFullscreenOnEveryScreenAndEscapePausesAFlight) {
+TEST_F(Events, AltReturnTogglesFullscreenOnEveryScreenButAMovieAndEscapePausesAFlight) {
+    // A movie takes any key as its end; every other screen toggles and stays.
+    for (std::size_t n = 0; n < desktop::screen_count; ++n) {
+        const auto screen = static_cast<Screen>(n);
+        if (screen == Screen::Movie) continue;
+        SCOPED_TRACE(desktop::screen_name(screen));
+        host.screen = screen;
+        const bool fullscreen = host.config.fullscreen;
+        send(key(KeyCode::Return, scancode_return, false, true));
+        EXPECT_NE(host.config.fullscreen, fullscreen);
+        EXPECT_EQ(host.screen, screen);
+    }
+    host.screen = Screen::Title;
+    host.config.fullscreen = false;
     desktop::begin_first_screen(host, content::ContentId::make("base:sector_1_wave_1"), std::nullopt, true);
     ASSERT_EQ(host.screen, Screen::Flight);
     send(key(KeyCode::Return, scancode_return, false, true));

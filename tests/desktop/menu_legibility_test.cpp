@@ -14,6 +14,8 @@
 #include <fmt/ranges.h>
 
 #include "desktop/host/host.hpp"
+#include "desktop/menu_draw/menu_draw.hpp"
+#include "desktop/menus/verbs.hpp"
 #include "menu_screens.hpp"
 #include "menus_rows_fixture.hpp"
 
@@ -88,12 +90,16 @@ TEST(MenuFonts, LongestFixedTextsFitTheirPlaces) {
         // Unfitted lines of the briefing box from x 160, and of the cards.
         {false, "STATUS  NEXT MISSION", 140},
         {false, "ENTER / A TO LAUNCH", 140},
-        {false, "VETERAN DIFFICULTY", 140},
         {false, "PILOT IDENTIFICATION", 133},
     };
     for (const Case& c : cases) {
         const render::BitmapFont& font = c.title ? host.title_font : host.font;
         EXPECT_LE(font.text_width(c.text), c.width) << c.text;
+    }
+    // The briefing box's difficulty line, whichever difficulty it names.
+    for (std::uint32_t difficulty = 0; difficulty < desktop::difficulty_count; ++difficulty) {
+        const std::string line = fmt::format("{} DIFFICULTY", desktop::menu_draw::difficulty_caption(difficulty));
+        EXPECT_LE(host.font.text_width(line), std::size_t{140}) << line;
     }
 }
 

@@ -83,7 +83,7 @@ for taken in cache/sprites cache; do
   small_profile "$profile"
   mkdir -p "$(dirname "$profile/$taken")"
   printf 'x' > "$profile/$taken"
-  flight "$profile" "$shots/cache-taken.png"
+  flight "$profile" "$shots/cache-taken-${taken//\//-}.png"
   [ "$(wc -l <"$err")" = 1 ] || fail "told other than once: $(cat "$err")"
   grep -qF "${told}cannot create $profile/cache/sprites: " "$err" || fail "$taken as a file told as: $(cat "$err")"
   [ "$(cat "$profile/$taken")" = x ] || fail "the file at $taken was changed"

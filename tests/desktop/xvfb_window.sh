@@ -10,7 +10,7 @@ walk=$2
 if ! command -v xvfb-run >/dev/null; then
   if [ "${CI:-}" = true ]; then echo "FAILED: xvfb-run is missing"; exit 1; fi
   echo "skipped: no xvfb-run"
-  exit 0
+  exit 77
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -177,9 +177,11 @@ TEST(Replay, TracesOneCompactLinePerFrame) {
 
 TEST(Replay, StepsEveryFrameEvenAfterTheMissionEnded) {
     synthetic::GameDataSet set = cli_test::complete_set();
-    // The synthetic first wave ends a little after 2500 ticks.
+    // The demo pilot's flight of the synthetic first wave ends near tick
+    // 400, well before the recording does.
+    constexpr std::size_t frames = 600;
     synthetic::DemoRecording still;
-    still.frames.assign(2600, assets::DemoFrame{.fire = true, .x = 150, .y = 160, .bank = 3});
+    still.frames.assign(frames, assets::DemoFrame{.fire = true, .x = 150, .y = 160, .bank = 3});
     set.demos = {{"STILL.REC", still}};
     const auto data = set.write();
 
@@ -190,9 +192,9 @@ TEST(Replay, StepsEveryFrameEvenAfterTheMissionEnded) {
                           false);
     ASSERT_EQ(result.status, 0) << result.err;
     const auto lines = trace_lines(trace);
-    ASSERT_EQ(lines.size(), 2600u);
+    ASSERT_EQ(lines.size(), frames);
     const std::uint64_t last = tick_of(lines.back());
-    EXPECT_LT(last, 2600u);
+    EXPECT_LT(last, frames);
     EXPECT_EQ(tick_of(lines[last - 1]), last);
     EXPECT_EQ(result.out.rfind("Replay tick=" + std::to_string(last) + " digest=", 0), 0u) << result.out;
 }

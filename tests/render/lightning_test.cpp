@@ -185,6 +185,20 @@ TEST(LightningColors, AddsLightAndNeverDarkens) {
     // Results are kept.
     EXPECT_EQ(colors.cache[16][256], lit);
     EXPECT_EQ(colors.cache[0][10], 10);
+
+    // No entry gets darker at any level, on the greys and on a palette of
+    // mixed colours alike.
+    assets::Palette mixed{};
+    for (std::size_t i = 0; i < mixed.size(); ++i) mixed[i] = static_cast<std::uint8_t>((i * 97 + i / 3 * 41) % 256);
+    for (const assets::Palette& tried : {palette, mixed}) {
+        LightningColors lights(tried);
+        for (std::uint16_t base = 0; base < 256; ++base) {
+            for (std::size_t level = 0; level < render::light_levels; ++level) {
+                ASSERT_GE(lights.brightness[lights.add_light(base, level)], lights.brightness[base])
+                    << "entry " << base << " at level " << level;
+            }
+        }
+    }
 }
 
 TEST(LightningColors, LightsFromTheEighthStep) {

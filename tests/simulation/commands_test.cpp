@@ -224,7 +224,8 @@ TEST(ApplyCommands, ItemsAndShields) {
     ASSERT_EQ(field.apply({c::ConsumeItem{"test:charm", 9}}), "applied");
     EXPECT_EQ(player.selected, std::nullopt);
 
-    // Nineteen slots at most, reserves included.
+    // Twenty slots at most, reserves included: a new kind finds none free
+    // when all twenty are taken, and the twentieth when nineteen are.
     player.super_shield_reserves.assign(20 - player.inventory.size(), 1);
     EXPECT_EQ(field.apply({c::GiveItem{"test:charm", 1}}), "inventory capacity exceeded");
     player.super_shield_reserves.pop_back();

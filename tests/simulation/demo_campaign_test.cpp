@@ -14,6 +14,7 @@
 #include "persistence/pilot.hpp"
 #include "simulation/world.hpp"
 #include "synthetic/demo_campaign.hpp"
+#include "synthetic/demo_tiles.hpp"
 #include "synthetic/game_data_set.hpp"
 
 // The campaign of the synthetic data set, the one scripts/run flies without
@@ -185,8 +186,7 @@ TEST(DemoCampaign, RecordsGiveTheirKindsSizesAndStructures) {
             SCOPED_TRACE(mission.id.str());
             // Every arrival names an enemy of the libraries.
             EXPECT_EQ(mission.spawns.size(), set.levels.at({sector, wave}).spawns.size());
-            // Structures stand on the ground and fall for a reward, and their
-            // ruins do not fall again.
+            // Structures stand on the ground and fall for a reward.
             std::size_t structures = 0;
             for (const content::TileDef& tile : mission.tiles) {
                 if (!tile.destroyed) {
@@ -196,15 +196,23 @@ TEST(DemoCampaign, RecordsGiveTheirKindsSizesAndStructures) {
                 ++structures;
                 EXPECT_GT(tile.health, 0);
                 EXPECT_GT(tile.reward, 0u);
-                for (const content::TileDef& ruin : mission.tiles) {
-                    if (ruin.art.asset == tile.destroyed->asset) {
-                        EXPECT_FALSE(ruin.destroyed.has_value());
-                    }
-                }
             }
             EXPECT_GE(structures, 2u);
         }
     }
+    // A ruin is never laid out, only shown where its structure fell; its own
+    // record names itself, so it could not fall again.
+    const std::vector<synthetic::TileRecord> records =
+        synthetic::demo_tile_records(synthetic::tiles::installations_tileset);
+    std::size_t ruins = 0;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const auto ruin = static_cast<std::size_t>(records[k].destroyed);
+        if (ruin == k) continue;
+        ++ruins;
+        ASSERT_LT(ruin, records.size());
+        EXPECT_EQ(records[ruin].destroyed, records[k].destroyed) << "the ruin of tile " << k;
+    }
+    EXPECT_EQ(ruins, synthetic::tiles::structure_count);
 }
 
 }  // namespace

@@ -294,6 +294,18 @@ TEST(ContentWeapons, FireFromTheirOffsetsWithoutSoundOrLimit) {
     ASSERT_EQ(world.projectiles.size(), 1u);
     EXPECT_EQ((Point{world.projectiles[0].x, world.projectiles[0].y}), (Point{160, 160}));
     EXPECT_EQ(world.projectiles[0].vy, -1);
+
+    // Seventy live shots of a game weapon, which would stop that weapon,
+    // and as many of its own do not stop a content weapon.
+    Projectile game_shot;
+    game_shot.weapon = game_weapon(1);
+    game_shot.legacy.emplace();
+    world.projectiles.assign(70, game_shot);
+    Projectile own;
+    own.weapon = blaster.id;
+    world.projectiles.insert(world.projectiles.end(), 70, own);
+    world.fire(blaster.id, flight.registry);
+    EXPECT_EQ(world.projectiles.size(), 141u);
 }
 
 TEST(ContentWeapons, ScriptedWeaponsOnlyRaiseOnFireAndCoolDown) {

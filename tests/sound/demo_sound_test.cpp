@@ -120,7 +120,7 @@ std::vector<int> contour(const std::vector<Sounding>& notes) {
     return out;
 }
 
-TEST(DemoMusic, TheMenusMoviesAndFlightsEachHaveTheirOwnTune) {
+TEST(DemoMusic, MenusAndMoviesHaveTunesOfTheirOwnAndFlightsAtLeastFour) {
     const std::vector<Named> scores = demo_scores();
     std::set<Bytes> files;
     std::set<std::vector<int>> flight_tunes;
@@ -304,6 +304,7 @@ TEST(DemoEffects, ShotsZapExplosionsRumblePickupsRiseWarningsBeep) {
         EXPECT_GT(blast.ms, 3 * gun.ms);
     }
     EXPECT_GT(big_air.ms, air.ms);
+    EXPECT_GT(big_air.ms, ground.ms);
     // A pickup climbs; a warning is beeps with gaps between; a hit on the
     // shield is low.
     EXPECT_GT(bonus.late_crossings, bonus.crossings * 1.3);
