@@ -1,7 +1,9 @@
 // A frame's region of a decoded PNG, as a pack's manifest may describe it
 // (whole, crop or atlas cell, any numbers), derived the way the pack derives
 // it: either a refusal (core::Error) or a frame of exactly the target size,
-// between twice and four times the logical size on each axis.
+// between twice and four times the logical size on each axis. The pack's own
+// way, which reads a whole-PNG region in place and makes new pixels in memory
+// that held other pictures, gives the same frame or the same refusal.
 //
 // Input: PNG width and height (1 to 64), logical width and height (1 to 24),
 // a mode byte (whole, crop, atlas), four region bytes (crop x, y, width,
@@ -10,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <variant>
 
 #include "check.hpp"
 #include "core/error.hpp"
@@ -18,6 +22,18 @@
 namespace {
 
 constexpr std::size_t header_bytes = 10;
+
+// The frame, or the refusal's text.
+using Derived = std::variant<core::RgbaImage, std::string>;
+
+template <typename Derive>
+Derived derived(Derive derive) {
+    try {
+        return derive();
+    } catch (const core::Error& error) {
+        return error.what();
+    }
+}
 
 }  // namespace
 
@@ -40,9 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const hd::SourceSize source = hd::source_size(frame, png_width, png_height);
         const hd::SourceSize target = hd::target_size(frame, source);
-        const core::RgbaImage image = hd::finished_frame(
-            hd::selected_frame(png, frame, target.width, target.height, transparent), target, transparent,
-            hd::must_be_opaque(frame, png_width, png_height, transparent));
+        const bool opaque = hd::must_be_opaque(frame, png_width, png_height, transparent);
+        const Derived plain = derived([&] {
+            return hd::finished_frame(hd::selected_frame(png, frame, target.width, target.height, transparent), target,
+                                      transparent, opaque);
+        });
+        hd::SparePixels spare;
+        for (const std::size_t held : {std::size_t{target.width} * target.height * 4, png.pixels.size(), std::size_t{7}}) {
+            spare.give(std::vector<std::uint8_t>(held, 0xA5));
+        }
+        const Derived packed = derived([&] {
+            return hd::finished_frame(hd::selected_region(png, frame, target.width, target.height, transparent), png,
+                                      target, transparent, opaque, spare);
+        });
+        check(packed == plain);
+        if (!std::holds_alternative<core::RgbaImage>(plain)) return 0;
+        const core::RgbaImage& image = std::get<core::RgbaImage>(plain);
         const std::uint64_t lw = frame.logical_width, lh = frame.logical_height;
         check(image.width == target.width && image.height == target.height &&
               image.pixels.size() == std::size_t{image.width} * image.height * 4 && image.width >= 2 * lw &&

@@ -1,6 +1,7 @@
 // Any bytes as a mod's PNG file, under a name chosen by the first byte: only
 // a png extension in any case is decoded; a decoded image has its size's
-// pixels, matches the same bytes decoded from memory, and its palette
+// pixels, matches the same bytes decoded from memory (into fresh memory or
+// memory that held other bytes alike), and its palette
 // mapping is the plain search's, pixel by pixel. A decoded image encodes
 // and decodes again to itself. Checking the file without keeping pixels
 // gives the same error text, or the decoded image's size; a picture proven
@@ -102,6 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const core::Error&) {
     }
     check(!plain || (from_memory && from_memory->width == plain->width && from_memory->height == plain->height));
+    std::optional<assets::RgbaImage> into_used;
+    try {
+        into_used = assets::decode_png(bytes, std::vector<std::uint8_t>(std::size_t{data[0]} * 97, 0xA5));
+    } catch (const core::Error&) {
+    }
+    check(into_used == from_memory);
     check(!from_memory || zlib_reaches_end(idat_data(bytes)));
     const std::optional<assets::RgbaImage> without_codec = assets::plain_png_image(bytes);
     check(!without_codec || plain);

@@ -40,9 +40,10 @@ void set_limits(spng_ctx* ctx) {
 // stream damaged after that point (its checksum, or bytes of output past
 // the rows) would pass it with whatever pixels it gave. Such a stream fails
 // with the codec's text for a damaged stream found before the rows end.
-// Pixels are kept in `pixels` when it is given and the image is within the
-// pixel limit; otherwise rows go one by one into a single scratch row, so an
-// oversized image, or one only checked, is never held.
+// Pixels are kept in `pixels` (whose memory serves again) when it is given
+// and the image is within the pixel limit; otherwise rows go one by one into
+// a single scratch row, so an oversized image, or one only checked, is never
+// held.
 PngSize decode(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* pixels) {
     const Context ctx = new_context(0);
     check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()));
@@ -58,24 +59,35 @@ PngSize decode(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* p
     std::vector<std::uint8_t>& target = keep ? *pixels : scratch;
     const std::size_t row_length = std::size_t{ihdr.width} * 4;
     check(spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
-    target.resize(keep ? length : row_length);
+    // A kept image grows to each row as it comes, so rows are cleared only
+    // just before they are written (an interlaced image's later passes come
+    // back to rows already there); rows never reached stay zero.
+    target.clear();
+    target.reserve(keep ? length : row_length);
+    if (!keep) target.resize(row_length);
     for (;;) {
         spng_row_info info{};
         int code = spng_get_row_info(ctx.get(), &info);
         if (code == SPNG_EOI) break;
         check(code);
-        std::uint8_t* row = keep ? target.data() + std::size_t{info.row_num} * row_length : target.data();
+        std::uint8_t* row = target.data();
+        if (keep) {
+            const std::size_t at = std::size_t{info.row_num} * row_length;
+            if (target.size() < at + row_length) target.resize(at + row_length);
+            row = target.data() + at;
+        }
         code = spng_decode_row(ctx.get(), row, row_length);
         if (code == SPNG_EOI) break;
         check(code);
     }
+    if (keep) target.resize(length);
     if (!within_limit) throw core::Error("PNG exceeds 4096px");
     if (!idat_stream_intact(bytes)) check(SPNG_EIDAT_STREAM);
     return {ihdr.width, ihdr.height};
 }
 
-RgbaImage decode_image(std::span<const std::uint8_t> bytes) {
-    RgbaImage image;
+RgbaImage decode_image(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t> pixels = {}) {
+    RgbaImage image{0, 0, std::move(pixels)};
     const PngSize size = decode(bytes, &image.pixels);
     image.width = size.width;
     image.height = size.height;
@@ -116,11 +128,13 @@ PngSize checked_png_size(const std::filesystem::path& path) {
     return decode(bytes, nullptr);
 }
 
-RgbaImage decode_png(std::span<const std::uint8_t> bytes) {
+RgbaImage decode_png(std::span<const std::uint8_t> bytes) { return decode_png(bytes, {}); }
+
+RgbaImage decode_png(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t> pixels) {
     // A plain picture is decoded without the codec's general row handling,
     // which took most of the time; the codec decodes any other.
-    if (auto image = plain_png_image(bytes)) return std::move(*image);
-    return decode_image(bytes);
+    if (auto image = plain_png_image(bytes, pixels)) return std::move(*image);
+    return decode_image(bytes, std::move(pixels));
 }
 
 PngSize png_size(std::span<const std::uint8_t> bytes) {

@@ -41,6 +41,11 @@ PngSize checked_png_size(const std::filesystem::path& path);
 // The same decoding and size check for PNG bytes held in memory.
 RgbaImage decode_png(std::span<const std::uint8_t> bytes);
 
+// The same into `pixels`, whose memory serves again: a large picture decoded
+// after another needs no fresh pages from the system. What it held is
+// replaced.
+RgbaImage decode_png(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t> pixels);
+
 // The width and height from a PNG's header alone, within the codec's limits
 // (its errors keep their text); no pixel is decoded.
 PngSize png_size(std::span<const std::uint8_t> bytes);

@@ -264,57 +264,64 @@ void unfilter(std::uint8_t type, const std::uint8_t* __restrict in, std::uint8_t
     }
 }
 
-// Undoes each scanline's filter and widens its pixels into the image's RGBA
-// rows, from the top. RGBA scanlines are unfiltered straight into their row,
-// the row above serving as the line above; others into one of two lines of
-// their own, then widened.
+// Undoes each scanline's filter and widens its pixels into RGBA rows added
+// to `pixels`, from the top, which must have room reserved for them all.
+// A row is added (and so cleared) only as it is decoded, while it is in
+// the cache: clearing the whole image first was a pass over memory of its
+// own. RGBA scanlines are unfiltered straight into their row, the row above
+// serving as the line above; others into one of two lines of their own,
+// then widened.
 template <std::size_t bpp>
 class RgbaRows {
 public:
     // `palette`, for a palette picture, holds 3 bytes for each index.
-    RgbaRows(const Header& header, RgbaImage& image, std::span<const std::uint8_t> palette = {})
+    RgbaRows(const Header& header, std::vector<std::uint8_t>& pixels, std::span<const std::uint8_t> palette = {})
         : length_(static_cast<std::size_t>(header.stride) - 1),
+          row_bytes_(std::size_t{header.size.width} * 4),
           lines_(bpp == 4 ? length_ : 3 * length_, 0),
           prior_(lines_.data()),
-          rgba_(image.pixels.data()),
+          pixels_(pixels),
           palette_(palette.data()) {}
 
     void operator()(const std::uint8_t* scanline) {
+        const std::size_t at = pixels_.size();
+        pixels_.resize(at + row_bytes_);
+        std::uint8_t* rgba = pixels_.data() + at;
         if constexpr (bpp == 4) {
-            unfilter<bpp>(scanline[0], scanline + 1, rgba_, prior_, length_);
-            prior_ = rgba_;
-            rgba_ += length_;
+            unfilter<bpp>(scanline[0], scanline + 1, rgba, prior_, length_);
+            prior_ = rgba;
             return;
         }
         // The line after the zeros of the first line above, then the other.
         std::uint8_t* line = lines_.data() + (prior_ == lines_.data() + length_ ? 2 : 1) * length_;
         unfilter<bpp>(scanline[0], scanline + 1, line, prior_, length_);
         prior_ = line;
-        for (const std::uint8_t* p = line; p != line + length_; p += bpp, rgba_ += 4) {
+        for (const std::uint8_t* p = line; p != line + length_; p += bpp, rgba += 4) {
             if constexpr (bpp == 1) {
                 if (palette_ != nullptr) {
-                    std::memcpy(rgba_, palette_ + 3 * std::size_t{p[0]}, 3);
+                    std::memcpy(rgba, palette_ + 3 * std::size_t{p[0]}, 3);
                 } else {
-                    rgba_[0] = rgba_[1] = rgba_[2] = p[0];
+                    rgba[0] = rgba[1] = rgba[2] = p[0];
                 }
-                rgba_[3] = 255;
+                rgba[3] = 255;
             } else if constexpr (bpp == 2) {
-                rgba_[0] = rgba_[1] = rgba_[2] = p[0];
-                rgba_[3] = p[1];
+                rgba[0] = rgba[1] = rgba[2] = p[0];
+                rgba[3] = p[1];
             } else {
-                rgba_[0] = p[0];
-                rgba_[1] = p[1];
-                rgba_[2] = p[2];
-                rgba_[3] = 255;
+                rgba[0] = p[0];
+                rgba[1] = p[1];
+                rgba[2] = p[2];
+                rgba[3] = 255;
             }
         }
     }
 
 private:
-    std::size_t length_;
+    std::size_t length_;     // of a scanline without its filter byte
+    std::size_t row_bytes_;  // of an RGBA row
     std::vector<std::uint8_t> lines_;  // zeros for the line above the first, then two lines
     const std::uint8_t* prior_;
-    std::uint8_t* rgba_;
+    std::vector<std::uint8_t>& pixels_;
     const std::uint8_t* palette_;
 };
 
@@ -421,20 +428,26 @@ std::optional<PngSize> plainly_valid_png(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> pixels;
+    return plain_png_image(bytes, pixels);
+}
+
+std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& pixels) {
     const std::optional<PlainParts> parts = plain_parts(bytes);
     if (!parts || parts->header.depth != 8) return std::nullopt;
     const Header& head = parts->header;
-    RgbaImage image{head.size.width, head.size.height, {}};
-    image.pixels.resize(std::size_t{head.size.width} * head.size.height * 4);
+    const std::size_t total = std::size_t{head.size.width} * head.size.height * 4;
+    pixels.clear();
+    pixels.reserve(total);
     bool proven = false;
     switch (head.channels) {
-    case 1: proven = scanlines_inflate(parts->idat, head, RgbaRows<1>(head, image, parts->palette)); break;
-    case 2: proven = scanlines_inflate(parts->idat, head, RgbaRows<2>(head, image)); break;
-    case 3: proven = scanlines_inflate(parts->idat, head, RgbaRows<3>(head, image)); break;
-    default: proven = scanlines_inflate(parts->idat, head, RgbaRows<4>(head, image)); break;
+    case 1: proven = scanlines_inflate(parts->idat, head, RgbaRows<1>(head, pixels, parts->palette)); break;
+    case 2: proven = scanlines_inflate(parts->idat, head, RgbaRows<2>(head, pixels)); break;
+    case 3: proven = scanlines_inflate(parts->idat, head, RgbaRows<3>(head, pixels)); break;
+    default: proven = scanlines_inflate(parts->idat, head, RgbaRows<4>(head, pixels)); break;
     }
-    if (!proven) return std::nullopt;
-    return image;
+    if (!proven || pixels.size() != total) return std::nullopt;
+    return RgbaImage{head.size.width, head.size.height, std::move(pixels)};
 }
 
 }  // namespace assets

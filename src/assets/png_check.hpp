@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "assets/png.hpp"
 
@@ -24,6 +25,10 @@ std::optional<PngSize> plainly_valid_png(std::span<const std::uint8_t> bytes);
 // (or palette indices) are 8 bits, exactly as the codec decodes them; nothing for any other file,
 // which the codec then decodes.
 std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes);
+
+// The same into `pixels`, whose memory serves again; the image takes it. For
+// any other file it keeps its memory, its contents undefined.
+std::optional<RgbaImage> plain_png_image(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& pixels);
 
 // Whether the zlib stream of the IDAT chunks reads to its end with its
 // Adler-32 right, as zlib reads it, for bytes the codec has decoded. The

@@ -278,10 +278,15 @@ struct RowPass {
 constexpr std::uint64_t band_pixels = 256 * 1024;
 constexpr std::size_t max_bands = 4;
 
+// Every output byte is written, so `pixels` keeps what it held where it is
+// large enough: memory that held a picture before is not cleared again.
 RgbaImage resample(const RgbaImage& source, const AxisWindow& across, const AxisWindow& down, std::uint32_t width,
-                   std::uint32_t height) {
-    RgbaImage out{width, height, {}};
-    if (width == 0 || height == 0) return out;
+                   std::uint32_t height, std::vector<std::uint8_t> pixels = {}) {
+    RgbaImage out{width, height, std::move(pixels)};
+    if (width == 0 || height == 0) {
+        out.pixels.clear();
+        return out;
+    }
     if (across.high <= across.low || down.high <= down.low) throw Error("cannot resize an empty image");
     out.pixels.resize(std::size_t{width} * height * channels);
 
@@ -330,6 +335,12 @@ double lanczos3_kernel(double t) {
 
 RgbaImage lanczos_resize(const RgbaImage& source, std::uint32_t width, std::uint32_t height) {
     return lanczos_resize(source, PixelRect{0, 0, source.width, source.height}, width, height);
+}
+
+RgbaImage lanczos_resize(const RgbaImage& source, std::uint32_t width, std::uint32_t height,
+                         std::vector<std::uint8_t> pixels) {
+    check_image(source);
+    return resample(source, whole(0, source.width), whole(0, source.height), width, height, std::move(pixels));
 }
 
 RgbaImage lanczos_resize(const RgbaImage& source, PixelRect region, std::uint32_t width, std::uint32_t height) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/rgba_image.hpp"
 
@@ -42,6 +43,12 @@ inline std::uint8_t filtered_byte(float v) {
 // image" when the pixel count is not width x height x 4 and with "cannot
 // resize an empty image" for a source without pixels and a target with them.
 RgbaImage lanczos_resize(const RgbaImage& source, std::uint32_t width, std::uint32_t height);
+
+// The same into `pixels`, whose memory serves again: a large picture
+// resampled after another needs no fresh pages from the system. What it
+// held is replaced.
+RgbaImage lanczos_resize(const RgbaImage& source, std::uint32_t width, std::uint32_t height,
+                         std::vector<std::uint8_t> pixels);
 
 // The region of the source resampled to width x height; taps beyond the
 // region take its edge pixels, so nothing outside it bleeds in. Fails as

@@ -42,11 +42,19 @@ RegularFile open_regular(const std::filesystem::path& path) {
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
                                     const std::function<void(std::uint64_t)>& check_size, std::uint64_t max_bytes) {
+    std::vector<std::uint8_t> bytes;
+    read_file_into(path, bytes, check_size, max_bytes);
+    return bytes;
+}
+
+void read_file_into(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                    const std::function<void(std::uint64_t)>& check_size, std::uint64_t max_bytes) {
     const RegularFile file = open_regular(path);
     const int fd = file.fd.get();
     if (check_size) check_size(file.size);
 
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(file.size, max_bytes)));
+    // Shrinking keeps the memory; read() overwrites what is kept.
+    bytes.resize(static_cast<std::size_t>(std::min(file.size, max_bytes)));
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
@@ -68,7 +76,6 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
         if (got == 0) break;
         bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
     }
-    return bytes;
 }
 
 std::string read_text_file(const std::filesystem::path& path) {

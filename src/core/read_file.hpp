@@ -58,6 +58,12 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path,
                                     const std::function<void(std::uint64_t)>& check_size = {},
                                     std::uint64_t max_bytes = UINT64_MAX);
 
+// The same into `bytes`, whose memory serves again: a large file read after
+// another needs no fresh pages. What it held is replaced; after a failure
+// it holds some of the file.
+void read_file_into(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                    const std::function<void(std::uint64_t)>& check_size = {}, std::uint64_t max_bytes = UINT64_MAX);
+
 std::string read_text_file(const std::filesystem::path& path);
 
 // A whole regular file of at most `max_bytes`. A larger one is refused with

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/rgba_image.hpp"
 #include "hd/manifest.hpp"
+#include "hd/spare_pixels.hpp"
 
 // Deriving an HD frame: which region of the PNG a frame names, the size it
 // is reduced to, and the rational resampling of atlas cells whose bounds
@@ -87,9 +89,20 @@ std::vector<std::vector<AxisWeight>> grid_axis_weights(double start, double end,
 core::RgbaImage selected_frame(const core::RgbaImage& decoded, const Frame& frame, std::uint32_t tw, std::uint32_t th,
                                bool transparent);
 
+// The same region with the same refusals, but none where it is the whole
+// decoded PNG, which is then read in place rather than copied.
+std::optional<core::RgbaImage> selected_region(const core::RgbaImage& decoded, const Frame& frame, std::uint32_t tw,
+                                               std::uint32_t th, bool transparent);
+
 // The rest of deriving a frame from its selected region: the checks of every
 // derived frame (validate_rgba, and full opacity when `opaque`), then the
 // reduction to `target` where the region is larger, checked again.
 core::RgbaImage finished_frame(core::RgbaImage image, SourceSize target, bool transparent, bool opaque);
+
+// The same frame from what selected_region gave: `region`, or where it gave
+// none, the whole of `decoded`. New pixels are taken from `spare`, and the
+// region's are given back to it.
+core::RgbaImage finished_frame(std::optional<core::RgbaImage> region, const core::RgbaImage& decoded,
+                               SourceSize target, bool transparent, bool opaque, SparePixels& spare);
 
 }  // namespace hd

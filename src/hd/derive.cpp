@@ -51,7 +51,8 @@ std::optional<DerivedFrame> HdAssets::rgba_frame(std::uint32_t asset) {
 DerivedFrame HdAssets::derive(Replacement& replacement) {
     const Frame& frame = replacement.frame;
     const bool transparent = replacement.transparent;
-    const ResolvedPng png = this->png(frame.file);
+    bool read = false;
+    const ResolvedPng png = this->png(frame.file, read);
     const SourceSize source = source_size(frame, png.info.width, png.info.height);
     const bool rounding = must_be_opaque(frame, png.info.width, png.info.height, transparent);
     const FrameKey key = frame_key(frame, png.info, transparent);
@@ -70,37 +71,56 @@ DerivedFrame HdAssets::derive(Replacement& replacement) {
     std::optional<assets::RgbaImage> fresh;
     const assets::RgbaImage* decoded = decoded_pngs.find(png.info.sha256);
     if (!decoded) {
-        fresh = decode_png_file(png);
+        fresh = decode_png_file(png, read);
         ++png_decodes;
         decoded = &*fresh;
     }
-    assets::RgbaImage image = selected_frame(*decoded, frame, target.width, target.height, transparent);
-    if (fresh) {
+    std::optional<assets::RgbaImage> region = selected_region(*decoded, frame, target.width, target.height, transparent);
+    // Once its region is selected, a fresh decode is kept whether or not
+    // the frame passes its checks; the frame may read it in place till then.
+    const auto keep_decoded = [&] {
+        if (!fresh) return;
         const std::size_t bytes = rgba_bytes(*fresh);
-        decoded_pngs.insert(png.info.sha256, std::move(*fresh), bytes);
+        decoded_pngs.insert(png.info.sha256, std::move(*fresh), bytes, to_spare());
+        fresh.reset();
+    };
+    assets::RgbaImage image;
+    try {
+        image = finished_frame(std::move(region), *decoded, target, transparent, rounding, spare_pixels);
+    } catch (...) {
+        keep_decoded();
+        throw;
     }
-
-    image = finished_frame(std::move(image), target, transparent, rounding);
+    keep_decoded();
 
     write_disk_cache(key, image);
-    derived_frames.insert(key, image, rgba_bytes(image));
+    derived_frames.insert(key, spare_copy(image), rgba_bytes(image), to_spare());
     replacement.validated = true;
     return {key, std::move(image)};
 }
 
-assets::RgbaImage HdAssets::decode_png_file(const ResolvedPng& png) {
+assets::RgbaImage HdAssets::decode_png_file(const ResolvedPng& png, bool read) {
     const auto changed = [] { return core::Error("HD PNG changed while loading"); };
-    const auto bytes = core::read_file(
-        png.path,
-        [&](std::uint64_t size) {
-            if (size > max_png_bytes) throw changed();
-        },
-        max_png_bytes + 1);
-    if (bytes.size() > max_png_bytes || core::sha256(bytes) != png.info.sha256) throw changed();
-    if (!assets::has_png_signature(bytes)) throw core::Error("HD artwork must be PNG");
-    assets::RgbaImage image = assets::decode_png(bytes);
+    if (!read) {
+        core::read_file_into(
+            png.path, png_bytes,
+            [&](std::uint64_t size) {
+                if (size > max_png_bytes) throw changed();
+            },
+            max_png_bytes + 1);
+        if (png_bytes.size() > max_png_bytes || core::sha256(png_bytes) != png.info.sha256) throw changed();
+    }
+    if (!assets::has_png_signature(png_bytes)) throw core::Error("HD artwork must be PNG");
+    const std::size_t pixel_bytes = std::size_t{png.info.width} * png.info.height * 4;
+    assets::RgbaImage image = assets::decode_png(png_bytes, spare_pixels.take(pixel_bytes));
     if (image.width != png.info.width || image.height != png.info.height) throw changed();
     return image;
+}
+
+assets::RgbaImage HdAssets::spare_copy(const assets::RgbaImage& image) {
+    std::vector<std::uint8_t> pixels = spare_pixels.take(image.pixels.size());
+    pixels.assign(image.pixels.begin(), image.pixels.end());
+    return {image.width, image.height, std::move(pixels)};
 }
 
 std::optional<Digest> HdAssets::original_detail_cache_identity(std::uint32_t asset) {

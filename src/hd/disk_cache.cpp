@@ -122,7 +122,7 @@ std::optional<assets::RgbaImage> HdAssets::read_disk_cache(const FrameKey& key, 
         validate_rgba(image, transparent);
         validate_opaque_rounding(image, rounding);
         ++disk_hits;
-        derived_frames.insert(key, image, static_cast<std::size_t>(pixel_bytes));
+        derived_frames.insert(key, spare_copy(image), static_cast<std::size_t>(pixel_bytes), to_spare());
         return image;
     } catch (const core::Error& error) {
         warnings.push_back(fmt::format("HD derived cache {}: {}; rebuilding", path->string(), error.what()));

@@ -17,6 +17,7 @@
 #include "core/sha256.hpp"
 #include "hd/lru_cache.hpp"
 #include "hd/manifest.hpp"
+#include "hd/spare_pixels.hpp"
 
 // A loaded HD art pack: the accepted frames by catalog id, the facts of the
 // PNGs used so far, the warnings, and the memory and disk caches of derived
@@ -142,6 +143,8 @@ struct ValidationCounts {
 // limit" when it says it is larger, "file grew beyond {limit} byte limit"
 // when more arrives while reading. System errors pass through.
 std::vector<std::uint8_t> bounded_read(const std::filesystem::path& path, std::uint64_t limit);
+// The same into `bytes`, whose memory serves again.
+void bounded_read_into(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::uint64_t limit);
 
 // Size and modification time of a file (links followed); the system's
 // error when they cannot be read.
@@ -245,11 +248,25 @@ public:
     std::uint64_t load_rejections = 0;
     std::uint64_t retained_bytes = 0;          // class maps and palette sets
     std::uint64_t retained_picture_bytes = 0;  // retained game pictures
+    // Memory that derives use again, one after another: the bytes of the PNG
+    // read last, and pixel buffers that left the caches.
+    std::vector<std::uint8_t> png_bytes;
+    SparePixels spare_pixels;
 
 private:
     DerivedFrame derive(Replacement& replacement);
-    // The decoded PNG, which must still be the file its facts describe.
-    static assets::RgbaImage decode_png_file(const ResolvedPng& png);
+    // png(), telling whether it read the file into png_bytes for the facts.
+    ResolvedPng png(std::string_view file, bool& read);
+    // The decoded PNG, which must still be the file its facts describe: the
+    // bytes in png_bytes when `read` says they were read for the facts just
+    // now, else the file read again and checked.
+    assets::RgbaImage decode_png_file(const ResolvedPng& png, bool read);
+    // A copy of a derived frame for its cache, in spare memory.
+    assets::RgbaImage spare_copy(const assets::RgbaImage& image);
+    // Gives the pixels of images leaving a cache to spare_pixels.
+    auto to_spare() {
+        return [this](assets::RgbaImage&& image) { spare_pixels.give(std::move(image.pixels)); };
+    }
     Replacement read_frame(const assets::Catalog& catalog, const std::filesystem::path& canonical_pack_dir,
                            std::uint32_t asset, const Frame& frame);
     void try_write_disk_cache(const FrameKey& key, const assets::RgbaImage& image);

@@ -39,12 +39,22 @@ public:
     // entries until it fits. A value larger than the whole budget is not
     // kept, and an older entry of its key is gone all the same.
     void insert(const K& key, V value, std::size_t bytes) {
-        if (const auto old = entries_.find(key); old != entries_.end()) remove(old);
-        if (bytes > budget_) return;
+        insert(key, std::move(value), bytes, [](V&&) {});
+    }
+
+    // The same, handing each value that leaves the cache (evicted, replaced,
+    // or not kept) to `leaving`, which may use its memory again.
+    template <typename Leaving>
+    void insert(const K& key, V value, std::size_t bytes, Leaving&& leaving) {
+        if (const auto old = entries_.find(key); old != entries_.end()) leaving(remove(old));
+        if (bytes > budget_) {
+            leaving(std::move(value));
+            return;
+        }
         while (used_ + bytes > budget_ && !entries_.empty()) {
             // Stamps are unique (each insert and hit takes a fresh one), so
             // the oldest stamp alone decides.
-            remove(entries_.find(by_age_.begin()->second));
+            leaving(remove(entries_.find(by_age_.begin()->second)));
         }
         ++clock_;
         entries_.insert_or_assign(key, CacheEntry<V>{std::move(value), bytes, clock_});
@@ -58,10 +68,12 @@ public:
     std::uint64_t clock() const { return clock_; }
 
 private:
-    void remove(typename std::map<K, CacheEntry<V>>::iterator entry) {
+    V remove(typename std::map<K, CacheEntry<V>>::iterator entry) {
+        V value = std::move(entry->second.value);
         used_ -= entry->second.bytes;
         by_age_.erase(entry->second.last_used);
         entries_.erase(entry);
+        return value;
     }
 
     std::map<K, CacheEntry<V>> entries_;

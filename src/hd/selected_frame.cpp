@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 
 #include "core/error.hpp"
 #include "core/lanczos.hpp"
@@ -14,14 +13,17 @@ using u128 = unsigned __int128;
 
 constexpr std::size_t channels = 4;
 
-core::RgbaImage cut_out(const core::RgbaImage& image, std::uint64_t x, std::uint64_t y, std::uint64_t width,
-                        std::uint64_t height) {
+// The rectangle as an image of its own; none where it is the whole image.
+std::optional<core::RgbaImage> cut_out(const core::RgbaImage& image, std::uint64_t x, std::uint64_t y,
+                                       std::uint64_t width, std::uint64_t height) {
+    if (x == 0 && y == 0 && width == image.width && height == image.height) return std::nullopt;
     core::RgbaImage out{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
-    out.pixels.resize(width * height * channels);
     const std::size_t row_bytes = width * channels;
+    // Rows are appended, so the memory is written once, not cleared first.
+    out.pixels.reserve(height * row_bytes);
     for (std::uint64_t row = 0; row < height; ++row) {
-        std::memcpy(out.pixels.data() + row * row_bytes,
-                    image.pixels.data() + ((y + row) * image.width + x) * channels, row_bytes);
+        const std::uint8_t* from = image.pixels.data() + ((y + row) * image.width + x) * channels;
+        out.pixels.insert(out.pixels.end(), from, from + row_bytes);
     }
     return out;
 }
@@ -130,13 +132,13 @@ SourceSize target_size(const Frame& frame, SourceSize source) {
     return {limit(source.width, frame.logical_width), limit(source.height, frame.logical_height)};
 }
 
-core::RgbaImage selected_frame(const core::RgbaImage& decoded, const Frame& frame, std::uint32_t tw, std::uint32_t th,
-                               bool transparent) {
+std::optional<core::RgbaImage> selected_region(const core::RgbaImage& decoded, const Frame& frame, std::uint32_t tw,
+                                               std::uint32_t th, bool transparent) {
     if (decoded.pixels.size() != std::uint64_t{decoded.width} * decoded.height * channels) {
         throw core::Error("invalid RGBA image");
     }
     if (!frame.atlas_grid) {
-        if (!frame.crop) return decoded;
+        if (!frame.crop) return std::nullopt;
         const auto [x, y, width, height] = *frame.crop;
         const std::uint64_t left = std::min(x, decoded.width), top = std::min(y, decoded.height);
         return cut_out(decoded, left, top, std::min<std::uint64_t>(width, decoded.width - left),
@@ -149,6 +151,12 @@ core::RgbaImage selected_frame(const core::RgbaImage& decoded, const Frame& fram
     return resample_cell(decoded, cell, tw, th);
 }
 
+core::RgbaImage selected_frame(const core::RgbaImage& decoded, const Frame& frame, std::uint32_t tw, std::uint32_t th,
+                               bool transparent) {
+    std::optional<core::RgbaImage> region = selected_region(decoded, frame, tw, th, transparent);
+    return region ? std::move(*region) : decoded;
+}
+
 core::RgbaImage finished_frame(core::RgbaImage image, SourceSize target, bool transparent, bool opaque) {
     validate_rgba(image, transparent);
     validate_opaque_rounding(image, opaque);
@@ -156,6 +164,27 @@ core::RgbaImage finished_frame(core::RgbaImage image, SourceSize target, bool tr
         image = core::lanczos_resize(image, target.width, target.height);
         validate_rgba(image, transparent);
     }
+    return image;
+}
+
+core::RgbaImage finished_frame(std::optional<core::RgbaImage> region, const core::RgbaImage& decoded,
+                               SourceSize target, bool transparent, bool opaque, SparePixels& spare) {
+    const core::RgbaImage& source = region ? *region : decoded;
+    validate_rgba(source, transparent);
+    validate_opaque_rounding(source, opaque);
+    const bool reduced = target.width < source.width || target.height < source.height;
+    if (!reduced && region) return std::move(*region);
+    std::vector<std::uint8_t> pixels = spare.take(std::size_t{target.width} * target.height * channels);
+    core::RgbaImage image;
+    if (reduced) {
+        image = core::lanczos_resize(source, target.width, target.height, std::move(pixels));
+    } else {
+        // The whole decoded PNG stays with its cache: the frame is a copy.
+        pixels.assign(source.pixels.begin(), source.pixels.end());
+        image = {source.width, source.height, std::move(pixels)};
+    }
+    if (region) spare.give(std::move(region->pixels));
+    if (reduced) validate_rgba(image, transparent);
     return image;
 }
 

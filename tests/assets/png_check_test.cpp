@@ -236,6 +236,53 @@ TEST(PlainPngImage, DecodesAsTheCodecDoes) {
     EXPECT_EQ(assets::plain_png_image(synthetic::bilevel_png(70, 3).bytes()), std::nullopt);
 }
 
+// A decode into memory that held another picture gives what a fresh one
+// gives, through the quick decoder and the codec alike, whether the memory
+// is larger or smaller: no old byte shows, and an interlaced picture's later
+// passes find their rows as the earlier passes left them.
+TEST(DecodePng, IntoMemoryThatHeldAnotherPicture) {
+    const auto picture = [](std::uint8_t colour_type, std::uint8_t depth, std::size_t samples) {
+        PngImage image;
+        image.width = 37;
+        image.height = 23;
+        image.color_type = colour_type;
+        image.bit_depth = depth;
+        for (std::size_t i = 0; i < samples * depth / 8 * image.width * image.height; ++i) {
+            image.data.push_back(static_cast<std::uint8_t>(i * 131 + i / 7));
+        }
+        return image;
+    };
+    PngImage palette = picture(3, 8, 1);
+    for (std::size_t i = 0; i < 256; ++i) palette.plte.push_back({std::uint8_t(i), std::uint8_t(255 - i), 9});
+    PngImage interlaced = picture(6, 8, 4);
+    interlaced.interlaced = true;
+    PngImage keyed = picture(2, 8, 3);
+    keyed.trns = {0, 131, 0, 132, 0, 133};
+    const struct {
+        const char* name;
+        PngImage image;
+        bool quick;  // decoded without the codec
+    } cases[] = {
+        {"RGBA", picture(6, 8, 4), true},
+        {"RGB", picture(2, 8, 3), true},
+        {"palette", palette, true},
+        {"interlaced RGBA", interlaced, false},
+        {"RGB with a transparent colour", keyed, false},
+        {"16-bit grey", picture(0, 16, 1), false},
+        {"1-bit grey", synthetic::bilevel_png(70, 3), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = c.image.bytes();
+        ASSERT_EQ(assets::plain_png_image(bytes).has_value(), c.quick);
+        const assets::RgbaImage fresh = assets::decode_png(bytes);
+        ASSERT_EQ(fresh, codec_decode(bytes));
+        for (const std::size_t held : {std::size_t{1}, fresh.pixels.size() / 2, fresh.pixels.size() * 2 + 3}) {
+            EXPECT_EQ(assets::decode_png(bytes, std::vector<std::uint8_t>(held, 0xA5)), fresh) << held << " bytes";
+        }
+    }
+}
+
 // What it leaves to the codec: other valid pictures and every fault. It
 // never proves a picture that the codec refuses or sizes otherwise.
 TEST(PlainlyValidPng, LeavesEverythingElseToTheCodec) {

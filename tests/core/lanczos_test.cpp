@@ -207,6 +207,8 @@ TEST(LanczosTest, RefusesMalformedInput) {
         {"resize region exceeds its image", [&] { core::lanczos_resize(busy(4, 4), PixelRect{2, 0, 3, 4}, 2, 2); }},
         {"resize region exceeds its image", [&] { core::lanczos_fill(busy(4, 4), PixelRect{0, 4294967295u, 1, 2}, 2, 2); }},
         {"cannot resize an empty image", [&] { core::lanczos_resize(empty, 2, 2); }},
+        {"invalid RGBA image", [&] { core::lanczos_resize(broken, 2, 2, std::vector<std::uint8_t>(16)); }},
+        {"cannot resize an empty image", [&] { core::lanczos_resize(empty, 2, 2, std::vector<std::uint8_t>(16)); }},
         {"cannot resize an empty image", [&] { core::lanczos_fill(busy(4, 4), PixelRect{1, 1, 0, 2}, 2, 2); }},
     };
     for (const auto& c : cases) {
@@ -343,6 +345,29 @@ TEST(LanczosTest, EveryByteIsThePlainComputationOfTheConvention) {
             << "fill " << name;
         EXPECT_EQ(core::lanczos_fill(source, c.th, c.tw), plain_fill(source, {0, 0, c.sw, c.sh}, c.th, c.tw))
             << "fill transposed " << name;
+    }
+}
+
+// Memory that held another picture gives the same bytes as fresh memory,
+// whether it is larger or smaller than the result: every byte is written.
+TEST(LanczosTest, IntoMemoryThatHeldAnotherPicture) {
+    const struct {
+        std::uint32_t sw, sh, tw, th;
+    } cases[] = {
+        {40, 30, 7, 11},     // shrunk
+        {12, 8, 61, 37},     // enlarged
+        {23, 14, 23, 14},    // copied
+        {61, 40, 1100, 480}, // shared among threads
+        {5, 5, 0, 7},        // empty
+    };
+    std::uint32_t seed = 7;
+    for (const auto& c : cases) {
+        const RgbaImage source = noise(c.sw, c.sh, seed++);
+        const RgbaImage fresh = core::lanczos_resize(source, c.tw, c.th);
+        for (const std::size_t held : {std::size_t{3}, fresh.pixels.size() / 2, fresh.pixels.size() * 2 + 5}) {
+            EXPECT_EQ(core::lanczos_resize(source, c.tw, c.th, std::vector<std::uint8_t>(held, 0xA5)), fresh)
+                << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th << " in " << held << " bytes";
+        }
     }
 }
 

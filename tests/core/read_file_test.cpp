@@ -44,6 +44,12 @@ TEST(ReadFile, ReadsWholeFileAndReportsSystemErrors) {
     const auto bytes = core::read_file(file, [&](std::uint64_t size) { seen = size; });
     EXPECT_EQ(seen, 3u);
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'a', 0, 'b'}));
+    // Into memory that held more, or less, nothing of it is left.
+    for (const std::size_t held : {1, 3, 10}) {
+        std::vector<std::uint8_t> into(held, 'z');
+        core::read_file_into(file, into);
+        EXPECT_EQ(into, bytes) << held;
+    }
 
     // The size check runs before reading and may refuse.
     EXPECT_THROW(core::read_file(file, [](std::uint64_t) { throw core::Error("refused"); }), core::Error);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <variant>
 
 #include "core/lanczos.hpp"
@@ -209,6 +210,65 @@ TEST_F(HdDerive, DecodedPngsAndDerivedFramesAreKeptInMemory) {
     EXPECT_EQ(again->key, first->key);
     EXPECT_EQ(again->image, first->image);
     EXPECT_EQ(pack.png_decodes, 1u);
+}
+
+// A decoded PNG is kept once a frame's region is selected from it, even when
+// the frame then fails its checks: another frame of the PNG finds it there.
+TEST_F(HdDerive, ADecodedPngIsKeptWhenItsFrameFailsItsChecks) {
+    game_.pack_png("shared.png", synthetic::hd_artwork(640, 400));
+    // A transparent original needs a clear pixel, which the PNG lacks.
+    const std::pair<std::uint32_t, Bytes> pictures[] = {{0x900, flat_picture(320, 200, 9, true)},
+                                                         {0x901, synthetic::ordinary_picture(320, 200)}};
+    for (const auto& [id, picture] : pictures) {
+        game_.picture(id, picture);
+        manifest_.sequences.push_back(HdSequence{fmt::format("s{:x}", id), id, 1, {game_.frame(id, 0, "shared.png")}});
+    }
+    hd::HdAssets pack = load();
+    EXPECT_FALSE(pack.rgba_frame(0x900));
+    EXPECT_TRUE(pack.rgba_frame(0x901));
+    EXPECT_EQ(pack.png_decodes, 1u);
+    EXPECT_EQ(pack.warnings, std::vector{warning(0x900, "HD frame needs a transparent background matching its original")});
+}
+
+// Frames of every kind derived in memory that held other pictures: a pack
+// whose caches keep nothing hands every decoded PNG and derived frame on to
+// the next derive, and its frames are those of a fresh pack.
+TEST_F(HdDerive, FramesDerivedInMemoryUsedBeforeAreThoseOfAFreshPack) {
+    const auto grid = [](std::uint32_t columns, std::uint32_t rows, std::uint32_t column, std::uint32_t row) {
+        return [=](hd::Frame& f) { f.atlas_grid = hd::AtlasGrid{columns, rows, column, row}; };
+    };
+    const auto crop = [](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+        return [=](hd::Frame& f) { f.crop = {{x, y, w, h}}; };
+    };
+    add(0x800, synthetic::ordinary_picture(320, 200), synthetic::hd_artwork(640, 400));  // used as it is
+    add(0x801, synthetic::ordinary_picture(80, 50), synthetic::hd_artwork(400, 250));    // reduced
+    add(0x802, synthetic::ordinary_picture(80, 50), synthetic::hd_artwork(700, 450), crop(30, 20, 640, 400));
+    add(0x803, synthetic::ordinary_picture(320, 200), synthetic::hd_artwork(641, 400), crop(0, 0, 641, 400));
+    add(0x804, synthetic::ordinary_picture(50, 50), synthetic::hd_artwork(1000, 1000), grid(4, 4, 1, 2));
+    add(0x805, synthetic::ordinary_picture(100, 75), synthetic::hd_artwork(1000, 250), grid(3, 1, 1, 0));
+    add(0x806, flat_picture(16, 16, 30, true), synthetic::hd_sprite_artwork(64, 64));
+    const std::vector<std::uint32_t> ids = {0x800, 0x801, 0x802, 0x803, 0x804, 0x805, 0x806};
+    std::map<std::uint32_t, core::RgbaImage> fresh;
+    for (const std::uint32_t id : ids) {
+        hd::HdAssets pack = load();
+        const auto derived = pack.rgba_frame(id);
+        ASSERT_TRUE(derived) << std::hex << id << ": " << pack.warnings.at(0);
+        fresh[id] = derived->image;
+    }
+
+    hd::HdAssets pack = load();
+    pack.decoded_pngs = hd::LruCache<hd::Digest, core::RgbaImage>(0);
+    pack.derived_frames = hd::LruCache<hd::FrameKey, core::RgbaImage>(0);
+    // Forwards, then backwards: each size after a smaller and a larger one.
+    std::vector<std::uint32_t> order = ids;
+    order.insert(order.end(), ids.rbegin(), ids.rend());
+    for (const std::uint32_t id : order) {
+        const auto derived = pack.rgba_frame(id);
+        ASSERT_TRUE(derived) << std::hex << id;
+        EXPECT_TRUE(derived->image == fresh.at(id)) << std::hex << id;
+    }
+    EXPECT_EQ(pack.png_decodes, order.size());
+    EXPECT_FALSE(pack.spare_pixels.capacities().empty());
 }
 
 TEST_F(HdDerive, APngChangedAfterItsFactsWereTakenIsRefused) {

@@ -66,4 +66,18 @@ TEST(HdLruCache, ReplacingAKeyRechargesIt) {
     EXPECT_EQ(*cache.find(1), "uno");
 }
 
+TEST(HdLruCache, ValuesThatLeaveAreHandedOn) {
+    Cache cache(100);
+    std::vector<std::string> left;
+    const auto leaving = [&](std::string&& value) { left.push_back(std::move(value)); };
+    cache.insert(1, "one", 40, leaving);
+    cache.insert(2, "two", 40, leaving);
+    cache.insert(3, "three", 40, leaving);  // evicts 1
+    cache.insert(2, "deux", 10, leaving);   // replaces 2
+    cache.insert(4, "huge", 101, leaving);  // not kept
+    EXPECT_EQ(left, (std::vector<std::string>{"one", "two", "huge"}));
+    EXPECT_EQ(keys(cache), (std::vector<int>{2, 3}));
+    EXPECT_EQ(cache.used(), 50u);
+}
+
 }  // namespace
