@@ -1,14 +1,14 @@
 // Any bytes as a mod's PNG file, under a name chosen by the first byte: only
 // a png extension in any case is decoded; a decoded image has its size's
 // pixels, matches the same bytes decoded from memory (into fresh memory or
-// memory that held other bytes alike), and its palette
-// mapping is the plain search's, pixel by pixel. A decoded image encodes
-// and decodes again to itself. Checking the file without keeping pixels
-// gives the same error text, or the decoded image's size; a picture proven
-// plain decodes from memory to the proven size, and one with 8-bit samples
-// to the codec's own pixels without the codec. A picture decodes only when
-// zlib reads its image data's stream to its end with the checksum right,
-// wherever its rows end.
+// into memory at least its size that held other bytes alike; a refusal with
+// the same text either way), and its palette mapping is the plain search's,
+// pixel by pixel. A decoded image encodes and decodes again to itself.
+// Checking the file without keeping pixels gives the same error text, or the
+// decoded image's size; a picture proven plain decodes from memory to the
+// proven size, and one with 8-bit samples to the codec's own pixels without
+// the codec. A picture decodes only when zlib reads its image data's stream
+// to its end with the checksum right, wherever its rows end.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -98,17 +98,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::optional<assets::RgbaImage> from_memory;
+    std::string memory_failure;
     try {
         from_memory = assets::decode_png(bytes);
-    } catch (const core::Error&) {
+    } catch (const core::Error& error) {
+        memory_failure = error.what();
     }
     check(!plain || (from_memory && from_memory->width == plain->width && from_memory->height == plain->height));
-    std::optional<assets::RgbaImage> into_used;
-    try {
-        into_used = assets::decode_png(bytes, std::vector<std::uint8_t>(std::size_t{data[0]} * 97, 0xA5));
-    } catch (const core::Error&) {
+    // Into memory that held another picture: at least as large as this one,
+    // every byte of it unlike the one the decode must write there, so a byte
+    // left unwritten shows. A refused picture gets a patterned buffer.
+    std::vector<std::uint8_t> used;
+    if (from_memory) {
+        used.reserve(from_memory->pixels.size() + data[0]);
+        for (const std::uint8_t byte : from_memory->pixels) used.push_back(static_cast<std::uint8_t>(~byte));
+        used.resize(from_memory->pixels.size() + data[0], 0xA5);
+    } else {
+        used.assign(std::size_t{data[0]} * 97, 0xA5);
     }
-    check(into_used == from_memory);
+    std::optional<assets::RgbaImage> into_used;
+    std::string used_failure;
+    try {
+        into_used = assets::decode_png(bytes, std::move(used));
+    } catch (const core::Error& error) {
+        used_failure = error.what();
+    }
+    check(into_used == from_memory && used_failure == memory_failure);
     check(!from_memory || zlib_reaches_end(idat_data(bytes)));
     const std::optional<assets::RgbaImage> without_codec = assets::plain_png_image(bytes);
     check(!without_codec || plain);

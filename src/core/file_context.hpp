@@ -15,10 +15,17 @@ namespace core {
 inline std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
 
 // Runs `body`; a core::Error escaping it gains the path as its outermost
-// message, so it reads "{path}: Invalid argument".
+// message, so it reads "{path}: Invalid argument". One that already names
+// the path there is left as it is: the file is named once.
 template <typename Body>
 decltype(auto) with_path(const std::filesystem::path& path, Body&& body) {
-    return with_context([&] { return path_text(path); }, std::forward<Body>(body));
+    try {
+        return body();
+    } catch (Error& error) {
+        std::string text = path_text(path);
+        if (error.message() != text) error.context(std::move(text));
+        throw;
+    }
 }
 
 }  // namespace core

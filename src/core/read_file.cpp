@@ -53,8 +53,16 @@ void read_file_into(const std::filesystem::path& path, std::vector<std::uint8_t>
     const int fd = file.fd.get();
     if (check_size) check_size(file.size);
 
-    // Shrinking keeps the memory; read() overwrites what is kept.
-    bytes.resize(static_cast<std::size_t>(std::min(file.size, max_bytes)));
+    // Shrinking keeps the memory; read() overwrites what is kept. A buffer
+    // too small is let go of and given exactly the file's size: growing it by
+    // resize would copy what it held and about double its capacity, which a
+    // buffer kept for reuse would hold for good.
+    const auto size = static_cast<std::size_t>(std::min(file.size, max_bytes));
+    if (bytes.capacity() < size) {
+        bytes = {};
+        bytes.reserve(size);
+    }
+    bytes.resize(size);
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);

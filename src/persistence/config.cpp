@@ -127,10 +127,16 @@ Config Config::import_ini(const std::filesystem::path& path) {
     return from_ini(read_utf8(path, max_setup_ini_bytes, "SETUP.INI exceeds 1 MiB"));
 }
 
+std::filesystem::path Config::source(const Paths& paths) {
+    std::filesystem::path own = paths.config / config_file;
+    return present(own) ? own : paths.legacy / setup_ini_file;
+}
+
 Config Config::load(const Paths& paths) {
     const std::filesystem::path path = paths.config / config_file;
-    Config config = present(path) ? from_toml(read_utf8(path, max_config_bytes, "config.toml exceeds 1 MiB"))
-                                  : import_ini(paths.legacy / setup_ini_file);
+    const std::filesystem::path read = source(paths);
+    Config config = read == path ? from_toml(read_utf8(path, max_config_bytes, "config.toml exceeds 1 MiB"))
+                                 : import_ini(read);
     // Settings from a file of ours may carry "B" as the old bomb key; the
     // question is asked again since the import may have raced a first save.
     config.migrate_default_bindings(present(path));

@@ -47,6 +47,10 @@ struct Config {
     // clamped; while it is missing, the import of the game's "SETUP.INI" from
     // the legacy directory. Writes nothing.
     static Config load(const Paths& paths);
+    // The file that load reads: "config.toml" while it can be inspected,
+    // else the game's "SETUP.INI" (which may be missing too). Load's parse
+    // and check errors do not name it; its caller does.
+    static std::filesystem::path source(const Paths& paths);
     // Replaces "config.toml" as a whole through atomic_write.
     void save(const Paths& paths) const;
 

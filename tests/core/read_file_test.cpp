@@ -58,6 +58,26 @@ TEST(ReadFile, ReadsWholeFileAndReportsSystemErrors) {
     EXPECT_EQ(failure_of([&] { core::read_file(dir); }), core::system_message(EISDIR));
 }
 
+// A buffer kept for reuse holds at most the largest file read into it:
+// growing it for a slightly larger file must not double its capacity.
+TEST(ReadFile, ABufferGrownForALargerFileFitsThatFile) {
+    const Scratch scratch("read_file_growth");
+    std::vector<std::uint8_t> bytes;
+    for (const std::size_t size : {1000000, 1000100, 1500000}) {
+        const auto file = scratch.dir / "grown.bin";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << std::string(size, 'g');
+        }
+        // As a bounded reader calls it: one byte past the limit tells a file that grew.
+        const std::uint64_t limit = 2000000;
+        core::read_file_into(file, bytes, {}, limit + 1);
+        ASSERT_EQ(bytes.size(), size);
+        EXPECT_EQ(bytes.back(), 'g');
+        EXPECT_LE(bytes.capacity(), size + 1) << size;
+    }
+}
+
 TEST(ReadFile, FilesThatReportNoSizeAreReadToTheEnd) {
     std::uint64_t seen = 1;
     const auto bytes = core::read_file("/proc/self/status", [&](std::uint64_t size) { seen = size; });

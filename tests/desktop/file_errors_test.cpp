@@ -59,6 +59,30 @@ TEST(FileErrors, NameTheFile) {
              return failure_of([&] { f.host(); });
          },
          [&](const Fixture& f) { return config_file(f.paths).string() + ": Is a directory"; }},
+        // What the parser says, with its line and column, after the file's name.
+        {"config.toml not TOML",
+         [&](Fixture& f) {
+             put(config_file(f.paths), "bad = [");
+             return failure_of([&] { f.host(); });
+         },
+         [&](const Fixture& f) {
+             return config_file(f.paths).string() +
+                    ": Error while parsing array: encountered end-of-file for key `bad` at line 1 column 8";
+         }},
+        {"config.toml out of bounds",
+         [&](Fixture& f) {
+             put(config_file(f.paths), "scale = 9");
+             return failure_of([&] { f.host(); });
+         },
+         [&](const Fixture& f) { return config_file(f.paths).string() + ": invalid video/difficulty settings"; }},
+        {"SETUP.INI imported, not UTF-8",
+         [&](Fixture& f) {
+             put(f.paths.legacy / "SETUP.INI", "[video]\n\xff");
+             return failure_of([&] { f.host(); });
+         },
+         [&](const Fixture& f) {
+             return (f.paths.legacy / "SETUP.INI").string() + ": invalid utf-8 sequence of 1 bytes from index 8";
+         }},
         {"settings saved into a folder that is a file",
          [&](Fixture& f) {
              desktop::Host host = f.host(false);

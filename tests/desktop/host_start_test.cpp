@@ -1,11 +1,13 @@
 // Building the host: the first pilot, mod and font fallbacks, shade maps,
-// and the preview options.
+// the preview options, and the video drivers a window may run on.
 #include <gtest/gtest.h>
 
 #include "core/read_file.hpp"
+#include "core/text.hpp"
 #include "desktop/host/shell.hpp"
 #include "persistence/pilot.hpp"
 #include "host_fixture.hpp"
+#include "support/failure.hpp"
 
 namespace {
 
@@ -125,3 +127,51 @@ TEST(HostStart, WithoutPreviewOptionsTheLogosPlayThenTheIntroduction) {
 }
 
 }  // namespace
+
+// A driver that shows nothing is taken only when the player named it: SDL
+// falls back to its offscreen driver without a display, and a window nobody
+// sees would run for ever.
+TEST(VideoDriver, ShowsNothingOnlyWhenNamed) {
+    struct Case {
+        std::string_view chosen;
+        std::optional<std::string> named;  // SDL_VIDEODRIVER; none: unset
+        bool refused;
+    };
+    const Case cases[] = {
+        {"x11", std::nullopt, false},
+        {"wayland", std::nullopt, false},
+        {"KMSDRM", std::nullopt, false},
+        {"x11", "wayland,x11", false},
+        {"offscreen", std::nullopt, true},
+        {"offscreen", "", true},
+        {"offscreen", "offscreen", false},
+        {"offscreen", "OffScreen", false},
+        {"dummy", "dummy", false},
+        {"dummy", "x11,dummy", false},
+        {"dummy", std::nullopt, true},
+        {"dummy", "dumm", true},
+        {"dummy", "dummy2", true},
+        {"evdev", std::nullopt, true},
+        {"evdev", "evdev", false},
+        {"offscreen", "x11,dummy", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chosen << " named " << c.named.value_or("(unset)"));
+        const std::string failure = failure_of([&] { desktop::check_video_driver(c.chosen, c.named); });
+        if (!c.refused) {
+            EXPECT_EQ(failure, "ok");
+            continue;
+        }
+        EXPECT_TRUE(failure.starts_with("no display found (set DISPLAY or WAYLAND_DISPLAY, run under xvfb-run, or "
+                                        "name SDL_VIDEODRIVER=dummy"))
+            << failure;
+        EXPECT_TRUE(failure.ends_with(": SDL chose its " + core::ascii_lower(c.chosen) +
+                                      " video driver, which shows nothing"))
+            << failure;
+    }
+    // A video subsystem that does not start keeps SDL's text under the advice.
+    const core::Error error = desktop::no_display("No available video device");
+    ASSERT_EQ(error.chain().size(), 2u);
+    EXPECT_EQ(error.root_cause(), "No available video device");
+    EXPECT_TRUE(error.message().starts_with("no display found")) << error.message();
+}

@@ -8,6 +8,7 @@
 #   walk     the walk driver: intro skipped, fullscreen toggled, settings written
 #   menu     the main menu's smoke run with its benchmark line and pixels
 #   draw     the walk driver's screens walk: a screenshot of each screen
+#   no-display  no display and no driver named: each kind of run refuses
 # Runs that look at other things than the picture's cost use a profile at
 # scale 1: the window and the screenshot stay 1280 x 720.
 # MV_DESKTOP_SHOTS=DIR keeps the screenshots and the capture for a look.
@@ -182,6 +183,32 @@ menu)
     # shellcheck disable=SC2086
     [ "$("$walk" png "$shots/draw-smoke-title.png" $corner)" != "0 0 0 255" ] || fail "black corner at $corner"
   done
+  ;;
+no-display)
+  # No display and no windowless driver named: SDL falls back to a driver
+  # that shows nothing, and the window, a smoke run and a preview each end at
+  # once with exit 1 and the way on, having written nothing. Where SDL finds a
+  # real display device without these variables (a console's KMS/DRM), the
+  # run shows a picture or waits: that is a skip, never a pass.
+  unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+  mkdir -p "$work/p"
+  advice='no display found (set DISPLAY or WAYLAND_DISPLAY, run under xvfb-run, or name SDL_VIDEODRIVER=dummy'
+  advice+=' for a run without a window; --headless flies a mission without one): '
+  for options in "" "--smoke-frames 3" "--preview-mission base:sector_1_wave_1 --smoke-frames 3"; do
+    status=0
+    # shellcheck disable=SC2086
+    err=$(timeout 120 "$program" --data "$work/data" --profile-root "$work/p" $options 2>&1 >/dev/null) || status=$?
+    case $status in
+    1) ;;
+    0 | 124)
+      echo "skipped: SDL showed a picture without DISPLAY or WAYLAND_DISPLAY"
+      exit 77
+      ;;
+    *) fail "'$options' ended with $status: $err" ;;
+    esac
+    grep -qF -- "$advice" <<<"$err" || fail "'$options' said '$err'"
+  done
+  [ -z "$(listing "$work/p")" ] || fail "a run without a display wrote under the profile root: $(listing "$work/p")"
   ;;
 draw)
   "$walk" screens "$work/data" "$work/p" "$shots" || fail "the screens walk"

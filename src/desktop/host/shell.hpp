@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/error.hpp"
 #include "core/rgba_image.hpp"
 #include "desktop/host/host.hpp"
 #include "desktop/run.hpp"
@@ -28,6 +29,16 @@ render::ShadeTable shade_map(const assets::Palette& palette, std::int32_t step);
 // run's preview pilot and mission, a preview movie, or the introduction.
 void begin_first_screen(Host& host, const std::optional<content::ContentId>& preview_mission,
                         const std::optional<PreviewCinematic>& preview_cinematic, bool smoke);
+
+// The error of a run with no display to show its window on: how to go on,
+// with `cause` (what SDL said or chose) inside.
+core::Error no_display(std::string cause);
+
+// Refuses, with no_display, a video driver that shows nothing (SDL's
+// offscreen, dummy and evdev) unless `named`, the text of SDL_VIDEODRIVER
+// (driver names, comma-separated), names it: a window nobody sees would run
+// for ever while the player sees nothing.
+void check_video_driver(std::string_view chosen, const std::optional<std::string>& named);
 
 // The capture length from "MORVAY_AUDIO_CAPTURE_SECONDS" (absent or not
 // UTF-8: 15).

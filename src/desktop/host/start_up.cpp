@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "assets/catalog_names.hpp"
+#include "core/file_context.hpp"
 #include "core/parse_int.hpp"
 #include "core/text.hpp"
 #include "desktop/host/shell.hpp"
@@ -86,7 +87,10 @@ Host Host::create(StartArguments arguments) {
     host.mods_dir = std::move(arguments.mods_dir);
     host.preview = arguments.smoke;
 
-    host.config = persistence::Config::load(host.paths);
+    // A settings file that does not parse, or holds values out of bounds, is
+    // named to the player; its read errors name it already.
+    host.config = core::with_path(persistence::Config::source(host.paths),
+                                  [&] { return persistence::Config::load(host.paths); });
     host.discovery = modding::discover(host.mods_dir);
     try {
         host.active_mods =

@@ -74,7 +74,11 @@ void open_first_controller(Platform& platform) {
 }
 
 void set_up_video(Platform& platform, const Host& host) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_failed();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw no_display(SDL_GetError());
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    check_video_driver(chosen != nullptr ? chosen : "",
+                       named != nullptr ? std::optional<std::string>(named) : std::nullopt);
     const int width = static_cast<int>(host.config.width);
     const int height = static_cast<int>(host.config.height);
     platform.window.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
