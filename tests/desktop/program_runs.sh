@@ -188,24 +188,24 @@ no-display)
   # No display and no windowless driver named: SDL falls back to a driver
   # that shows nothing, and the window, a smoke run and a preview each end at
   # once with exit 1 and the way on, having written nothing. Where SDL finds a
-  # real display device without these variables (a console's KMS/DRM), the
-  # run shows a picture or waits: that is a skip, never a pass.
+  # real display device without these variables (a console's KMS/DRM), there
+  # is nothing to refuse: that is a skip, never a pass.
   unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+  case $("$walk" video-driver) in
+  offscreen | dummy | evdev | none) ;;
+  *)
+    echo "skipped: SDL finds a display here without DISPLAY or WAYLAND_DISPLAY"
+    exit 77
+    ;;
+  esac
   mkdir -p "$work/p"
   advice='no display found (set DISPLAY or WAYLAND_DISPLAY, run under xvfb-run, or name SDL_VIDEODRIVER=dummy'
   advice+=' for a run without a window; --headless flies a mission without one): '
-  for options in "" "--smoke-frames 3" "--preview-mission base:sector_1_wave_1 --smoke-frames 3"; do
+  for options in "--smoke-frames 3" "--preview-mission base:sector_1_wave_1 --smoke-frames 3" ""; do
     status=0
     # shellcheck disable=SC2086
     err=$(timeout 120 "$program" --data "$work/data" --profile-root "$work/p" $options 2>&1 >/dev/null) || status=$?
-    case $status in
-    1) ;;
-    0 | 124)
-      echo "skipped: SDL showed a picture without DISPLAY or WAYLAND_DISPLAY"
-      exit 77
-      ;;
-    *) fail "'$options' ended with $status: $err" ;;
-    esac
+    [ "$status" = 1 ] || fail "'$options' ended with $status, not 1: $err"
     grep -qF -- "$advice" <<<"$err" || fail "'$options' said '$err'"
   done
   [ -z "$(listing "$work/p")" ] || fail "a run without a display wrote under the profile root: $(listing "$work/p")"

@@ -8,6 +8,7 @@
 //   desktop_walk menus DATA PROFILE SHOTS
 //   desktop_walk screens DATA PROFILE SHOTS [SCALE]
 //   desktop_walk win DATA PROFILE SHOTS
+//   desktop_walk video-driver  (the driver SDL's video starts on here, or "none")
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -660,6 +661,13 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
+        if (mode == "video-driver" && argc == 2) {
+            const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+            const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+            std::printf("%s\n", driver != nullptr ? driver : "none");
+            SDL_Quit();
+            return 0;
+        }
         if (mode == "walk" && argc == 5) return walk(argv[2], argv[3], argv[4]);
         if (mode == "pilot" && argc == 5) return pilot_walk(argv[2], argv[3], argv[4]);
         if (mode == "menus" && argc == 5) return menus_walk(argv[2], argv[3], argv[4]);
@@ -669,7 +677,7 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr,
                      "usage: desktop_walk data DIR | png FILE [X Y] | walk|pilot|menus|win DATA PROFILE SHOTS"
-                     " | screens DATA PROFILE SHOTS [SCALE]\n");
+                     " | screens DATA PROFILE SHOTS [SCALE] | video-driver\n");
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "desktop_walk: %s\n", error.what());

@@ -13,13 +13,12 @@ namespace {
 // (dummy video with evdev input) are chosen only when named.
 constexpr std::array<std::string_view, 3> windowless_drivers{"offscreen", "dummy", "evdev"};
 
-// Whether SDL_VIDEODRIVER's text names `driver`: like SDL, a comma-separated
-// list of names, each matched whole and without regard to case.
+// Whether SDL_VIDEODRIVER's text names `driver` (lower case): like SDL, a
+// comma-separated list of names, each matched whole and without regard to case.
 bool names_driver(std::string_view list, std::string_view driver) {
-    const std::string wanted = core::ascii_lower(driver);
     while (true) {
         const std::size_t comma = list.find(',');
-        if (core::ascii_lower(list.substr(0, comma)) == wanted) return true;
+        if (core::ascii_lower(list.substr(0, comma)) == driver) return true;
         if (comma == std::string_view::npos) return false;
         list.remove_prefix(comma + 1);
     }
